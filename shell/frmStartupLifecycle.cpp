@@ -1,0 +1,330 @@
+// Brevane - the main window's start-up and shut-down: the settings, the splash, the data
+// folder and the recent files at start-up; the voice lists' questions, the MIDI ports,
+// the other windows and the settings file at shut-down.
+#include "shell/frmStartup.h"
+
+#include "platform/Services.h"
+#include "platform/StatusHelpers.h"
+#include "shell/MidiFilePlayerBar.h"
+#include "shell/MidiSettingsBag.h"
+#include "shell/QtEventLoop.h"
+#include "shell/SettingsFile.h"
+#include "shell/ShellHelpers.h"
+#include "shell/StartupSettingsBag.h"
+#include "shell/frmSplash.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace shell {
+namespace {
+
+// The smallest window the settings may ask for, in pixels.
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+
+// A menu caption must show '&' of a path as itself.
+QString menuText(const std::string& text)
+{
+    QString s = QFile::decodeName(text.c_str());
+    s.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return s;
+}
+
+// Screen area a window of this geometry should stay within.
+QRect availableArea(const QRect& wanted)
+{
+    QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect clampToArea(QRect r, const QRect& area)
+{
+    if (area.isEmpty())
+        return r;
+    r.setWidth(std::clamp(r.width(), std::min(kMinimumWidth, area.width()), area.width()));
+    r.setHeight(std::clamp(r.height(), std::min(kMinimumHeight, area.height()), area.height()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+    return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- start-up
+
+bool frmStartup::Form_Load()
+{
+    if (m_loaded || m_loading)
+        return m_loaded;
+    m_loading = true;
+
+    // 1. Voice lists live in in-memory recordsets; without them nothing can run.
+    if (!m_voiceLists->dataAccessAvailable()) {
+        m_mdacMissing = true;
+        (void)platform::messages().messageBox(
+            "Brevane has detected that either you do not have Microsoft \r\n"
+            "Data Access Components installed or the version installed is \r\n"
+            "incompatible with Brevane.\r\n\r\n"
+            "MDAC 2.5 or later is required to run Brevane.\r\n\r\n"
+            "You can obtain MDAC (free) from \r\n\r\n"
+            "https://www.microsoft.com/download",
+            platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation, "MDAC Missing/Incorrect Version");
+        m_loading = false;
+        return false;
+    }
+    // 2. The MIDI settings object.
+    (void)objMIDIInit();
+    // 3. The help pages are built into the program (QtHelpService).
+    // 4. Printers.
+    setNoPrinters(m_options.countPrinters ? m_options.countPrinters() : 0);
+    // 5. Menu icons.
+    SetMenuIcons();
+    // 6. Settings.
+    LoadSettings();
+    // 7. Splash, before the main window is visible.
+    if (!m_showSplash.has_value())
+        m_showSplash = true;
+    if (*m_showSplash)
+        showSplash();
+    // 8. The main window, within the screen.
+    applyWantedGeometry();
+    show();
+    // 9. The data folder.
+    SetDataDirectory();
+    // 10, 11. MIDI start-up, when there is a MIDI system.
+    if (m_midi->available())
+        m_midi->InitialiseMIDI(false, m_options.commandLine);
+    else
+        m_midi->announceOffline(m_options.commandLine);
+
+    m_loading = false;
+    m_loaded = true;
+    updateCommands();
+    if (m_closePending)
+        m_idleTimer.start();
+    return true;
+}
+
+void frmStartup::showSplash()
+{
+    auto* splash = new frmSplash;
+    splash->Form_Load(m_wantedGeometry.width());
+    splash->show();
+    platform::PauseWithEvents(m_options.splashMs);
+    splash->close();
+    delete splash;
+}
+
+void frmStartup::applyWantedGeometry() { setGeometry(clampToArea(m_wantedGeometry, availableArea(m_wantedGeometry))); }
+
+QRect frmStartup::settingsGeometry() const
+{
+    if (!m_loaded)
+        return m_wantedGeometry;
+    const QRect normal = normalGeometry();
+    return (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) && normal.isValid()
+               ? normal
+               : geometry();
+}
+
+void frmStartup::SetDataDirectory()
+{
+    if (!m_dataDirectory.empty())
+        return;
+    m_dataDirectory = settleDataDirectory(m_dataDirectory, m_options.paths.dataBaseFolder);
+    // Outside the program folder the data folder may not exist yet on a first run. A
+    // folder named by the settings is left as it is.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(m_dataDirectory), ec);
+}
+
+void frmStartup::LoadSettings()
+{
+    StartupSettingsBag startUp(*this);
+    MidiSettingsBag midi(objMIDIInit());
+    RecentFileSlots recent;
+    m_settingsLoad = SettingsFile(m_options.paths.settingsFile).load(startUp, midi, recent);
+    m_settingsRead = true;
+    m_recentFiles = recent;
+    UpdateRecentFilesMenu();
+}
+
+void frmStartup::UpdateRecentFilesMenu()
+{
+    bool any = false;
+    for (std::size_t slot = 0; slot < kRecentFileSlots; ++slot) {
+        QAction* a = action(recentFileCommand(slot));
+        const std::string& path = m_recentFiles[slot];
+        a->setVisible(!path.empty());
+        if (path.empty())
+            continue;
+        any = true;
+        a->setText(menuText(recentFileCaption(slot + 1, path)));
+        a->setToolTip(QFile::decodeName(path.c_str()));
+    }
+    m_recentSeparator->setVisible(any);
+    updateCommands();
+}
+
+void frmStartup::setRecentFiles(const RecentFileSlots& entries)
+{
+    m_recentFiles = entries;
+    UpdateRecentFilesMenu();
+}
+
+std::vector<std::string> frmStartup::recentFileList() const
+{
+    std::vector<std::string> list;
+    for (const std::string& path : m_recentFiles)
+        if (!path.empty())
+            list.push_back(path);
+    return list;
+}
+
+void frmStartup::setRecentFileList(const std::vector<std::string>& paths)
+{
+    RecentFileSlots entries;
+    // The newest six, oldest first.
+    const std::size_t skip = paths.size() > kRecentFileSlots ? paths.size() - kRecentFileSlots : 0;
+    for (std::size_t i = skip; i < paths.size(); ++i)
+        entries[i - skip] = paths[i];
+    setRecentFiles(entries);
+}
+
+// ---------------------------------------------------------------- shut-down
+
+bool frmStartup::operationRunning() const { return m_loading || QtEventLoop::insideWait(); }
+
+void frmStartup::runWhenIdle(std::function<void()> task)
+{
+    if (!operationRunning()) {
+        task();
+        return;
+    }
+    m_idleTasks.push_back(std::move(task));
+    m_idleTimer.start();
+}
+
+void frmStartup::onIdleCheck()
+{
+    if (operationRunning())
+        return;
+    m_idleTimer.stop();
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(m_idleTasks);
+    for (auto& task : tasks)
+        task();
+    if (m_closePending) {
+        m_closePending = false;
+        close();
+    }
+}
+
+void frmStartup::closeEvent(QCloseEvent* event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    if (!m_loaded) {
+        // Start-up did not finish (or failed at its first step): nothing to close or save,
+        // unless it is still running, when closing waits for its end.
+        if (m_loading) {
+            m_closePending = true;
+            event->ignore();
+        } else {
+            event->accept();
+        }
+        return;
+    }
+    // A close asked for inside a wait or a long operation would pull the windows from
+    // under it: it runs once the operation has ended.
+    if (operationRunning()) {
+        m_closePending = true;
+        m_idleTimer.start();
+        event->ignore();
+        return;
+    }
+    if (!Form_QueryUnload()) {
+        event->ignore();
+        updateCommands();
+        return;
+    }
+    Form_Unload();
+    event->accept();
+}
+
+bool frmStartup::Form_QueryUnload()
+{
+    m_unloadCancelled = false;
+    // Every voice list, in registry order, with its save questions.
+    if (m_voiceLists->openListCount() > 0 && !m_voiceLists->closeAllForExit()) {
+        m_unloadCancelled = true;
+        return false;
+    }
+    if (m_unloadCancelled)
+        return false;
+    // Windows of other subsystems that hold work ask before anything else closes.
+    if (m_options.onQueryUnload && !m_options.onQueryUnload()) {
+        m_unloadCancelled = true;
+        return false;
+    }
+    if (m_midi && (m_midi->MidiInOpen() || m_midi->MidiOutOpen())) {
+        m_appClosing = true;
+        m_midi->CloseMidiDevices(true, true);
+    }
+    // Every other window: children left in the MDI area, then the other top-level windows.
+    for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
+        if (!child->close())
+            m_unloadCancelled = true;
+        if (m_unloadCancelled)
+            return false;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (!w->close())
+            m_unloadCancelled = true;
+        if (m_unloadCancelled)
+            return false;
+    }
+    return true;
+}
+
+void frmStartup::Form_Unload()
+{
+    m_unloaded = true;
+    hide();
+    m_player->closePlayer();
+    if (m_options.onUnload)
+        m_options.onUnload();
+    SaveSettings();
+}
+
+void frmStartup::SaveSettings()
+{
+    // A settings file that exists but could not be read at start-up is not replaced by
+    // this run's defaults.
+    if (!m_settingsRead || m_settingsLoad.outcome == SettingsLoad::Unreadable)
+        return;
+    StartupSettingsBag startUp(*this);
+    MidiSettingsBag midi(objMIDIInit());
+    std::string error;
+    if (!SettingsFile(m_options.paths.settingsFile).save(startUp, midi, m_recentFiles, &error))
+        (void)platform::messages().messageBox("Unable to save file " + m_options.paths.settingsFile + "\r\n" + error,
+                                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                                              "IniFile Error");
+}
+
+}  // namespace shell
