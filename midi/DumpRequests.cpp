@@ -451,6 +451,7 @@ void ResetMidiOutputState()
     ResetPendingRequest();
     g_sequenceActive = false;
     g_lastEnd = WaitEnd::None;
+    ForgetQueuedSends();
 }
 
 }  // namespace midi

@@ -385,21 +385,20 @@ void MidiManagerSlots::sendVoices(const std::string& data, std::int32_t fileType
 void MidiManagerSlots::sendRaw(const std::string& data, const std::string& bank)
 {
     // Any bytes, one or many messages: a stream of its own cuts them into whole messages
-    // and reports what belongs to none; it ends here, whatever became of the slice.
-    const auto bytes = bytesOf(data);
-    SysexSliceStream stream;
-    std::size_t notSent = 0;
-    std::size_t unfinished = 0;
-    (void)SendSysexSlice(stream, bytes, 0, bytes.size(), &notSent);
-    (void)EndSysexSlices(stream, &unfinished);
-    notSent += unfinished;
-    // Cut by the MIDI system going away: the monitor says so, and the system's own notice
-    // is the one word the user gets.
-    if (notSent > 0 && !objMIDIInit().MidiSystemIsGone())
+    // and reports what belongs to none or is refused, once every message is over.
+    const std::size_t size = data.size();
+    SendBytes(bytesOf(data), [alive = std::weak_ptr<MidiManagerSlots*>(m_self), bank, size](std::size_t notSent) {
+        // Cut by the MIDI system going away: the monitor says so, and the system's own
+        // notice is the one word the user gets.
+        const auto self = alive.lock();
+        if (!self || notSent == 0 || objMIDIInit().MidiSystemIsGone())
+            return;
         (void)ask("Bank " + bank + ": " + plain(static_cast<std::int64_t>(notSent)) + " of its " +
-                      plain(static_cast<std::int64_t>(data.size())) +
-                      " bytes could not be sent: they form no whole MIDI message, or the device refused them.",
-                  Style::Exclamation, "Unknown Dump Size");
+                               plain(static_cast<std::int64_t>(size)) +
+                               " bytes could not be sent: they form no whole MIDI message, or the device refused "
+                               "them.",
+                           Style::Exclamation, "Unknown Dump Size");
+    });
 }
 
 bool MidiManagerSlots::ReceiveSysex()

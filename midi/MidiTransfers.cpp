@@ -33,6 +33,9 @@ constexpr std::size_t kFileSlice = 4096;
 constexpr std::string_view kEscStopsSending = " - press Esc to stop sending";
 constexpr std::int32_t kSlicePauseMs = 1000;
 constexpr std::int32_t kSentShowMs = 1000;
+// At the program's end, how long the message a stopped file send was cutting may take to
+// end: one piece at the wire speed, with room to spare.
+constexpr std::int32_t kExitWaitMs = 2000;
 // Parameters 146 to 155 are the ten name characters.
 constexpr std::int32_t kFirstNameParameter = 146;
 constexpr int kRightButton = 2;
@@ -294,11 +297,14 @@ void MidiTransferCommands::sendVoice()
         }
         message = SingleVoiceDumpOf(*list, list->CurrentVoice());
     }
-    if (message.empty() || SendLongSysex(message) != TransportResult::Ok)
+    if (message.empty())
         return;
-    // The 10 characters before the checksum and F7: the voice's name.
-    platform::ShowStatusMessage(message.substr(message.size() - 12, banklib::kNameLength) + "sent to MIDI", kSentShowMs,
-                                0);
+    // The 10 characters before the checksum and F7: the voice's name, said once it has gone.
+    const std::string sent = message.substr(message.size() - 12, banklib::kNameLength) + "sent to MIDI";
+    (void)SendLongSysex(message, [sent](TransportResult r) {
+        if (r == TransportResult::Ok)
+            platform::ShowStatusMessage(sent, kSentShowMs, 0);
+    });
 }
 
 void MidiTransferCommands::sendBankPage()
@@ -323,31 +329,35 @@ void MidiTransferCommands::sendBankPage()
     platform::SetBusyCursor(true);
     std::int32_t voices = 0;
     const std::string message = BankPageDumpOf(*list, page, voices);
+    platform::SetBusyCursor(false);
     if (message.empty()) {
         platform::ShowStatusMessage("", 0, 1);
-        platform::SetBusyCursor(false);
         return;
     }
+    // The text stands while the bank goes out; the program goes on meanwhile.
     platform::ShowStatusMessage("Please wait - sending Bank " + p + " to MIDI");
-    const bool sent = SendLongSysex(message) == TransportResult::Ok;
-    if (sent)
-        platform::ShowStatusMessage("Bank " + p + " sent to MIDI", kSentShowMs, 0);
-    else
-        platform::ShowStatusMessage("", 0, 1);
-    platform::SetBusyCursor(false);
+    (void)SendLongSysex(message, [p](TransportResult r) {
+        if (r == TransportResult::Ok)
+            platform::ShowStatusMessage("Bank " + p + " sent to MIDI", kSentShowMs, 0);
+        else
+            platform::ShowStatusMessage("", 0, 1);
+    });
 }
 
 // ---------------------------------------------------------------- sending a file
 
 // The file going out: its bytes, its own stream (a slot sent during a pause never cuts the
-// file's messages, and the counts are of this file's bytes only) and how far it has got.
+// file's messages, and the counts are of this file's bytes only), its group of output
+// messages (ended together) and how far it has got.
 struct MidiTransferCommands::FileSend {
     std::string title;
     std::vector<std::uint8_t> bytes;
     SysexSliceStream stream;
+    std::uint32_t group = NewOutputGroup();
     std::size_t offered = 0;  // bytes handed to the stream
-    std::size_t notSent = 0;  // of those, what could not go out
-    bool inSlice = false;
+    std::size_t notSent = 0;  // of those, what did not go out
+    std::size_t pending = 0;  // messages of the slice still going out
+    bool inSlice = false;     // the slice is being handed over
     std::optional<SendEnd> endAsked;
 };
 
@@ -357,8 +367,11 @@ MidiTransferCommands::MidiTransferCommands() = default;
 
 MidiTransferCommands::~MidiTransferCommands()
 {
-    if (m_fileSend)
-        platform::SetBusyCursor(false);
+    if (!m_fileSend)
+        return;
+    ListenToOutputGroup(m_fileSend->group, {});
+    EndOutputGroup(m_fileSend->group);
+    platform::SetBusyCursor(false);
 }
 
 void MidiTransferCommands::sendFile()
@@ -384,14 +397,15 @@ void MidiTransferCommands::sendFile()
     m_fileSend = std::make_unique<FileSend>();
     m_fileSend->title = title;
     m_fileSend->bytes = std::move(read.bytes);
+    ListenToOutputGroup(m_fileSend->group, [this](const platform::MidiOutputReport& r) { sliceReport(r); });
     m_sentShown.stop();
     platform::SetBusyCursor(true);
     platform::ShowStatusMessage(sendingText(title) + std::string(kEscStopsSending).substr(1));
     sendNextSlice();
 }
 
-// One slice, then the pause after it on a timed call; after the last slice's pause the
-// send ends.
+// One slice goes to the output's queue; once all of it has gone, the pause after it on a
+// timed call; after the last slice's pause the send ends.
 void MidiTransferCommands::sendNextSlice()
 {
     FileSend& send = *m_fileSend;
@@ -407,19 +421,48 @@ void MidiTransferCommands::sendNextSlice()
     }
     const std::size_t size = std::min(kFileSlice, total - send.offered);
     std::size_t refused = 0;
+    std::size_t queued = 0;
     send.inSlice = true;
-    (void)SendSysexSlice(send.stream, send.bytes, send.offered, size, &refused);
+    (void)SendSysexSlice(send.stream, send.bytes, send.offered, size, &refused, send.group, &queued);
     send.inSlice = false;
     send.notSent += refused;
     send.offered += size;
+    send.pending += queued;
     // The MIDI system went away under the slice: nothing more can go.
-    if (refused > 0 && objMIDIInit().closedSince({false, true})) {
-        finishFileSend(SendEnd::Cut);
+    if (refused > 0 && objMIDIInit().closedSince({false, true}) && !send.endAsked)
+        send.endAsked = SendEnd::Cut;
+    if (send.pending > 0) {
+        // Escape or the exit came while the slice was handed over: what is queued ends now.
+        if (send.endAsked)
+            EndOutputGroup(send.group);
         return;
     }
-    // Escape or the exit came while the slice went out: it ends now that the slice has gone.
+    sliceGone();
+}
+
+void MidiTransferCommands::sliceReport(const platform::MidiOutputReport& report)
+{
+    if (!m_fileSend || m_fileSend->pending == 0)
+        return;
+    FileSend& send = *m_fileSend;
+    --send.pending;
+    if (report.outcome != platform::MidiOutputOutcome::Sent) {
+        send.notSent += report.size - std::min(report.bytesOut, report.size);
+        // The output closed or the MIDI system went away under it: nothing more can go.
+        if (!send.endAsked && (!objMIDIInit().MidiOutOpen || objMIDIInit().MidiSystemIsGone()))
+            send.endAsked = SendEnd::Cut;
+    }
+    if (send.pending == 0 && !send.inSlice)
+        sliceGone();
+}
+
+// Everything of the slice has gone out (or ended): the pause after it begins now.
+void MidiTransferCommands::sliceGone()
+{
+    FileSend& send = *m_fileSend;
+    const std::size_t total = send.bytes.size();
     if (send.endAsked) {
-        finishFileSend(send.offered >= total ? SendEnd::Whole : *send.endAsked);
+        finishFileSend(send.offered >= total && send.notSent == 0 ? SendEnd::Whole : *send.endAsked);
         return;
     }
     platform::ShowStatusMessage(sendingText(send.title) +
@@ -433,13 +476,24 @@ bool MidiTransferCommands::endFileSend(bool exiting)
 {
     if (!m_fileSend)
         return false;
+    FileSend& send = *m_fileSend;
     const SendEnd how = exiting ? SendEnd::ByExit : SendEnd::ByUser;
-    if (m_fileSend->inSlice) {
-        if (!m_fileSend->endAsked)
-            m_fileSend->endAsked = how;
+    if (send.inSlice || send.pending > 0) {
+        if (!send.endAsked)
+            send.endAsked = how;
+        // The message going out ends after its piece, and what is queued does not go; the
+        // send ends once that is told.
+        if (!send.inSlice)
+            EndOutputGroup(send.group);
+        if (exiting && !send.inSlice) {
+            // The program is closing: the event loop will not tell it any more.
+            (void)WaitForOutput([this] { return !m_fileSend; }, kExitWaitMs);
+            if (m_fileSend)
+                finishFileSend(*m_fileSend->endAsked);
+        }
         return true;
     }
-    finishFileSend(m_fileSend->offered >= m_fileSend->bytes.size() ? SendEnd::Whole : how);
+    finishFileSend(send.offered >= send.bytes.size() ? SendEnd::Whole : how);
     return true;
 }
 
@@ -447,6 +501,11 @@ void MidiTransferCommands::finishFileSend(SendEnd how)
 {
     const std::unique_ptr<FileSend> send = std::move(m_fileSend);
     m_slicePause.stop();
+    ListenToOutputGroup(send->group, {});
+    if (send->pending > 0) {
+        // Ended before its messages were told of: none of them goes on.
+        EndOutputGroup(send->group);
+    }
     std::size_t unfinished = 0;
     if (how == SendEnd::ByUser || how == SendEnd::ByExit) {
         // A message the stopped file left unfinished is not sent: it counts among what

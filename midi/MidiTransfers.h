@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "platform/midi/MidiBackend.h"
 
 #include <cstdint>
 #include <memory>
@@ -93,6 +94,8 @@ private:
     struct FileSend;
     enum class SendEnd : int;
     void sendNextSlice();
+    void sliceReport(const platform::MidiOutputReport& report);
+    void sliceGone();
     void finishFileSend(SendEnd how);
     void keepInSlot(const std::string& data, int index, const std::string& name, const std::string& why);
 

@@ -17,10 +17,11 @@ constexpr std::uint8_t kNoteOn = 0x90;
 
 std::string byteText(std::int32_t v) { return std::string(1, static_cast<char>(v & 0xFF)); }
 
-bool sendNote(std::int32_t channel, std::int32_t note, std::int32_t velocity)
+// refused: the device refused the note once it was its turn to go out.
+bool sendNote(std::int32_t channel, std::int32_t note, std::int32_t velocity, std::function<void()> refused = {})
 {
-    return SendShortMessage(byteText(kNoteOn + channel), byteText(note), byteText(velocity), "") ==
-           TransportResult::Ok;
+    return SendShortMessage(byteText(kNoteOn + channel), byteText(note), byteText(velocity), "",
+                            std::move(refused)) == TransportResult::Ok;
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ void TimedPhrase::noteOn()
     m_channel = objMIDIInit().MIDIOutChannel();
     // Sounding only once sent: a refused note on needs no note off, whoever ends the
     // phrase while its error is shown.
-    const bool sent = sendNote(m_channel, m_notes[m_next].note, m_notes[m_next].velocity);
+    const bool sent = sendNote(m_channel, m_notes[m_next].note, m_notes[m_next].velocity,
+                               [this, failure, phrase] { failed(failure, phrase); });
     if (!sent) {
         failed(failure, phrase);
         return;
@@ -79,7 +81,7 @@ void TimedPhrase::noteOff()
     const std::uint64_t phrase = m_ends;
     const Failure failure = m_failure;
     m_sounding = false;
-    const bool sent = sendNote(m_channel, m_notes[m_next].note, 0);
+    const bool sent = sendNote(m_channel, m_notes[m_next].note, 0, [this, failure, phrase] { failed(failure, phrase); });
     if (!sent) {
         failed(failure, phrase);
         return;

@@ -77,8 +77,10 @@ void clsMIDIInit::setBackend(platform::MidiBackend* backend)
     // The input queue lives for the run: nothing to undo when the backend changes or
     // this object goes.
     m_backend = backend;
-    if (m_backend)
+    if (m_backend) {
         m_backend->setSystemReceiver(&midiInputQueue());
+        m_backend->setOutputReceiver(&midiInputQueue());
+    }
     setMIDITimeout(m_timeout);
 }
 

@@ -9,6 +9,7 @@
 #include "midi/TimedPhrase.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/clsMidiManagerData.h"
+#include "midi/modMidiOutput.h"
 #include "platform/Services.h"
 #include "platform/StatusHelpers.h"
 #include "platform/VbText.h"
@@ -57,8 +58,12 @@ std::size_t queuedCost(const MidiEvent& e) { return sizeof(MidiEvent) + e.bytes.
 
 // The news that the MIDI system went away is what takes the program offline: it is never
 // dropped, and it takes no room from input (it holds no bytes, and a backend says it once
-// for each time the system goes).
-bool heldUnderCap(const MidiEvent& e) { return e.kind != MidiEventKind::SystemGone; }
+// for each time the system goes). Nor is what became of the program's own output: a send
+// waits for it, and there is one for each message the program queued.
+bool heldUnderCap(const MidiEvent& e)
+{
+    return e.kind != MidiEventKind::SystemGone && e.kind != MidiEventKind::OutputReport;
+}
 
 // A queued notification, or (dropped > 0) the note of a run of notifications dropped at
 // the cap, which takes the place of what it stands for.
@@ -324,6 +329,10 @@ void MidiSinkWindowProc(const MidiEvent& event)
 {
     if (event.kind == MidiEventKind::SystemGone) {
         handleSystemGone();
+        return;
+    }
+    if (event.kind == MidiEventKind::OutputReport) {
+        OutputReported(event.output);
         return;
     }
     if (event.kind == MidiEventKind::Data) {

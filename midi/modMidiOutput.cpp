@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <map>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,6 +76,38 @@ std::string describeLong(std::string_view message)
     return text;
 }
 
+// A send whose report is still to come.
+struct QueuedSend {
+    bool isLong = false;
+    std::string described;  // a long message, as its monitor lines describe it
+    std::string channel;    // its monitor line's Channel
+    std::function<void(TransportResult)> done;
+    std::function<void()> refused;
+};
+
+std::unordered_map<std::uint64_t, QueuedSend>& queuedSends()
+{
+    static std::unordered_map<std::uint64_t, QueuedSend> sends;
+    return sends;
+}
+
+std::map<std::uint32_t, std::function<void(const platform::MidiOutputReport&)>>& groupListeners()
+{
+    static std::map<std::uint32_t, std::function<void(const platform::MidiOutputReport&)>> listeners;
+    return listeners;
+}
+
+// Why a queued message did not go whole, as the monitor says it: the MIDI system stopped,
+// or the output closed under it; "" for a refusal the user is told of in a box.
+std::string whyNotWhole(const platform::MidiOutputReport& r)
+{
+    if (r.result == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone())
+        return MidiSystemStopped();
+    if (r.outcome == platform::MidiOutputOutcome::Cut)
+        return "the MIDI output was closed";
+    return {};
+}
+
 void logNotSent(std::size_t bytes, bool systemGone)
 {
     MonitorLines line;
@@ -91,14 +127,17 @@ std::string MidiSystemStopped()
 
 // ---- sending
 
-TransportResult SendLongSysex(std::string_view message)
+TransportResult SendLongSysex(std::string_view message, std::function<void(TransportResult)> done)
 {
     clsMIDIInit& init = objMIDIInit();
     platform::MidiBackend* backend = init.backend();
-    if (message.empty() || !init.MidiOutOpen || !backend)
+    if (message.empty() || !init.MidiOutOpen || !backend) {
+        if (done)
+            done(TransportResult::Failed);
         return TransportResult::Failed;
-    platform::SetBusyCursor(true);
-    const MidiResult r = backend->sendMessage(bytesOf(message));
+    }
+    std::uint64_t pending = 0;
+    const MidiResult r = backend->sendMessage(bytesOf(message), {0, true}, &pending);
     MonitorLines line;
     line[MonitorField::Channel] = plain(init.MIDIDeviceNumber() + 1);
     line[MonitorField::Type] = "Long";
@@ -113,18 +152,29 @@ TransportResult SendLongSysex(std::string_view message)
         } else {
             (void)platform::messages().messageBox("MIDI output failed", platform::MsgStyle::Critical, "MIDI output");
         }
-        platform::SetBusyCursor(false);
+        if (done)
+            done(TransportResult::Failed);
         return TransportResult::Failed;
     }
     line[MonitorField::Message] = "Long Sysex sent: " + describeLong(message);
     logLine(line);
-    PostMidiNotification(MidiEventKind::OutputDone);
-    platform::SetBusyCursor(false);
+    if (pending == 0) {
+        PostMidiNotification(MidiEventKind::OutputDone);
+        if (done)
+            done(TransportResult::Ok);
+        return TransportResult::Ok;
+    }
+    QueuedSend& queued = queuedSends()[pending];
+    queued.isLong = true;
+    queued.described = describeLong(message);
+    queued.channel = line[MonitorField::Channel];
+    queued.done = std::move(done);
     return TransportResult::Ok;
 }
 
 TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::uint8_t> buffer, std::size_t offset,
-                               std::size_t length, std::size_t* bytesNotSent)
+                               std::size_t length, std::size_t* bytesNotSent, std::uint32_t group,
+                               std::size_t* pending)
 {
     platform::MidiBackend* backend = objMIDIInit().backend();
     if (offset > buffer.size())
@@ -132,6 +182,8 @@ TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::ui
     length = std::min(length, buffer.size() - offset);
     if (bytesNotSent)
         *bytesNotSent = 0;
+    if (pending)
+        *pending = 0;
     if (!backend || !objMIDIInit().MidiOutOpen) {
         // Nothing of this stream can go out any more: a message begun earlier ends here too.
         std::size_t lost = length;
@@ -141,11 +193,13 @@ TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::ui
             *bytesNotSent = lost;
         return TransportResult::Failed;
     }
-    const auto report = backend->sendStream(stream, buffer.subspan(offset, length));
-    if (report.messagesSent > 0)
+    const auto report = backend->sendStream(stream, buffer.subspan(offset, length), {group, group != 0});
+    if (report.messagesSent > report.messagesPending)
         PostMidiNotification(MidiEventKind::OutputDone);
     if (bytesNotSent)
         *bytesNotSent = report.bytesNotSent;
+    if (pending)
+        *pending = report.messagesPending;
     if (report.bytesNotSent > 0) {
         logNotSent(report.bytesNotSent, outputGoneUnder(report.result != MidiResult::NoError));
         return TransportResult::Failed;
@@ -153,18 +207,23 @@ TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::ui
     return TransportResult::Ok;
 }
 
-TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSent)
+TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSent, std::uint32_t group,
+                               std::size_t* pending)
 {
     platform::MidiBackend* backend = objMIDIInit().backend();
     if (bytesNotSent)
         *bytesNotSent = 0;
+    if (pending)
+        *pending = 0;
     platform::MidiStreamReport report;
     if (backend)
-        report = backend->finishStream(stream);
+        report = backend->finishStream(stream, {group, group != 0});
     else
         stream.finish([&](platform::MidiPiece&& p) { report.bytesNotSent += p.bytes.size(); });
     if (bytesNotSent)
         *bytesNotSent = report.bytesNotSent;
+    if (pending)
+        *pending = report.messagesPending;
     if (report.bytesNotSent > 0) {
         logNotSent(report.bytesNotSent, objMIDIInit().MidiSystemIsGone());
         return TransportResult::Failed;
@@ -172,8 +231,133 @@ TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSe
     return TransportResult::Ok;
 }
 
+std::uint32_t NewOutputGroup()
+{
+    static std::uint32_t last = 0;
+    if (++last == 0)
+        ++last;
+    return last;
+}
+
+void ListenToOutputGroup(std::uint32_t group, std::function<void(const platform::MidiOutputReport&)> listener)
+{
+    if (listener)
+        groupListeners()[group] = std::move(listener);
+    else
+        groupListeners().erase(group);
+}
+
+void EndOutputGroup(std::uint32_t group)
+{
+    if (platform::MidiBackend* backend = objMIDIInit().backend(); backend && group != 0)
+        backend->cancelOutput(group);
+}
+
+void OutputReported(const platform::MidiOutputReport& report)
+{
+    if (report.group != 0) {
+        const auto it = groupListeners().find(report.group);
+        if (it != groupListeners().end()) {
+            // Slices say in the monitor what the device or the system refused, as when the
+            // refusal comes at once.
+            if (report.outcome == platform::MidiOutputOutcome::Refused)
+                logNotSent(report.size - std::min(report.bytesOut, report.size),
+                           report.result == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone());
+            // A copy: the listener may stop or replace itself.
+            const auto listener = it->second;
+            listener(report);
+            return;
+        }
+    }
+    const auto it = queuedSends().find(report.ticket);
+    if (it == queuedSends().end())
+        return;
+    QueuedSend send = std::move(it->second);
+    queuedSends().erase(it);
+    const bool whole = report.outcome == platform::MidiOutputOutcome::Sent;
+    if (send.isLong) {
+        if (whole) {
+            ShortMessageHandler(MidiEventKind::OutputDone, 0, 0);
+        } else if (const std::string why = whyNotWhole(report); !why.empty()) {
+            MonitorLines line;
+            line[MonitorField::Channel] = send.channel;
+            line[MonitorField::Type] = "Long";
+            line[MonitorField::Message] = "Long Sysex not sent completely: " + send.described + " - " + why;
+            logLine(line);
+        } else {
+            (void)platform::messages().messageBox("MIDI output failed", platform::MsgStyle::Critical, "MIDI output");
+        }
+        if (send.done)
+            send.done(whole ? TransportResult::Ok : TransportResult::Failed);
+        return;
+    }
+    if (whole)
+        return;
+    // A short message refused once it was its turn: said as a refusal at once would be,
+    // but for the output closing or the system going, which tell the user themselves.
+    if (whyNotWhole(report).empty()) {
+        std::string text;
+        objMIDIInit().Identify_Midi_Error(static_cast<std::int32_t>(report.result), text);
+        (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+    }
+    if (send.refused)
+        send.refused();
+}
+
+void SendBytes(std::span<const std::uint8_t> bytes, std::function<void(std::size_t notSent)> done)
+{
+    struct Run {
+        std::uint32_t group = NewOutputGroup();
+        std::size_t notSent = 0;
+        std::size_t pending = 0;
+        std::function<void(std::size_t)> done;
+    };
+    auto run = std::make_shared<Run>();
+    run->done = std::move(done);
+    SysexSliceStream stream;
+    std::size_t refused = 0;
+    std::size_t unfinished = 0;
+    std::size_t queued = 0;
+    std::size_t queuedAtEnd = 0;
+    (void)SendSysexSlice(stream, bytes, 0, bytes.size(), &refused, run->group, &queued);
+    (void)EndSysexSlices(stream, &unfinished, run->group, &queuedAtEnd);
+    run->notSent = refused + unfinished;
+    run->pending = queued + queuedAtEnd;
+    const auto finish = [run] {
+        ListenToOutputGroup(run->group, {});
+        if (run->done)
+            run->done(run->notSent);
+    };
+    if (run->pending == 0) {
+        finish();
+        return;
+    }
+    ListenToOutputGroup(run->group, [run, finish](const platform::MidiOutputReport& r) {
+        run->notSent += r.size - r.bytesOut;
+        if (--run->pending == 0)
+            finish();
+    });
+}
+
+bool WaitForOutput(const std::function<bool()>& done, std::int32_t limitMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        ProcessMidiInput();
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+void ForgetQueuedSends()
+{
+    queuedSends().clear();
+    groupListeners().clear();
+}
+
 TransportResult SendShortMessage(std::string_view status, std::string_view data1, std::string_view data2,
-                                 std::string_view resendLabel)
+                                 std::string_view resendLabel, std::function<void()> refused)
 {
     clsMIDIInit& init = objMIDIInit();
     const bool withData = !data1.empty() || !data2.empty();
@@ -189,7 +373,8 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
     }
     platform::MidiBackend* backend = init.backend();
     const bool outputWasOpen = init.MidiOutOpen;
-    const MidiResult r = backend ? backend->sendShort(packed) : MidiResult::InvalidHandle;
+    std::uint64_t pending = 0;
+    const MidiResult r = backend ? backend->sendShort(packed, {0, true}, &pending) : MidiResult::InvalidHandle;
     if (r != MidiResult::NoError) {
         if (outputGoneUnder(outputWasOpen))
             return TransportResult::Failed;
@@ -210,6 +395,8 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
         line[MonitorField::Message] = "Short Sysex resent:" + std::string(resendLabel);
     }
     logLine(line);
+    if (pending != 0)
+        queuedSends()[pending].refused = std::move(refused);
     return TransportResult::Ok;
 }
 

@@ -1,7 +1,11 @@
 // Brevane - the road to the MIDI output, and dump requests with their wait for a reply.
 //
 // Long (System Exclusive) and short messages go out through the backend of objMIDIInit;
-// every message sent is logged in the MIDI Manager's monitor. A dump request is sent and
+// every message sent is logged in the MIDI Manager's monitor. A send never waits for the
+// wire: the backend queues the message and, where it goes out later, tells what became of
+// it (OutputReported) on the GUI thread, in order with the input; a long message is logged
+// as sent when it is queued and "Midi output completed OK" once it has gone. A dump
+// request is sent and
 // its reply awaited on the GUI thread, on the event loop's timed calls (DumpRequests.cpp):
 // the wait hands MIDI input over (ProcessMidiInput) until the input side stores a reply in
 // ReceivedSysex, or reports that the reply arrived damaged (SetDamagedReply);
@@ -14,6 +18,7 @@
 
 #include "midi/PendingRequest.h"
 #include "midi/TransportResult.h"
+#include "platform/midi/MidiBackend.h"
 #include "platform/midi/MidiStreamParser.h"
 
 #include <cstdint>
@@ -35,12 +40,16 @@ inline constexpr std::string_view kProgramTitle = "Brevane";
 constexpr std::int16_t kDumpSingleVoice = 0;
 constexpr std::int16_t kDumpBank = 9;
 
-// Sends a System Exclusive message (bytes, one character each) and logs it. Refuses
-// without a word when the message is empty or the output is closed; shows "MIDI output
-// failed" when the device refuses it. A send cut because the MIDI system went away shows
-// no box (the system's own notice tells the user) and says in the monitor that it did not
-// finish.
-[[nodiscard]] TransportResult SendLongSysex(std::string_view message);
+// Sends a System Exclusive message (bytes, one character each) and logs it, returning as
+// soon as it is on its way. Refuses without a word when the message is empty or the
+// output is closed; shows "MIDI output failed" when the device refuses it, at once or
+// once it is known. A send cut because the MIDI system went away, or because the output
+// closed while it went out, shows no box (the system's own notice, or the closing, tells
+// the user) and says in the monitor that it did not finish. done, when given, is told
+// once whether the message went whole: at once when that is known, else from the event
+// loop once it is.
+[[nodiscard]] TransportResult SendLongSysex(std::string_view message,
+                                            std::function<void(TransportResult)> done = {});
 
 // Why a send was cut when the MIDI system went away under it: "JACK stopped".
 [[nodiscard]] std::string MidiSystemStopped();
@@ -51,24 +60,50 @@ constexpr std::int16_t kDumpBank = 9;
 using SysexSliceStream = platform::MidiStreamParser;
 
 // Sends length bytes from offset of a caller's buffer (a file sent in slices of any
-// size). The slices of one stream are joined and cut again into whole messages, which go
-// out one by one; nothing is logged for them, but bytes that belong to no whole message,
-// or that the device refuses, are logged as an error (or, when the MIDI system went away,
-// as cut by that) and the result is Failed. With the
-// output closed the stream ends at once, a message it held counted with the slice.
-// EndSysexSlices() ends the stream, reporting a message it left unfinished. bytesNotSent,
-// when given, receives the number of bytes the call could not send.
+// size). The slices of one stream are joined and cut again into whole messages, which are
+// sent one by one in group (0: nobody's) and queued where the output queues; nothing is
+// logged for them, but bytes that belong to no whole message, or that the device refuses
+// at once, are logged as an error (or, when the MIDI system went away, as cut by that)
+// and the result is Failed. With the output closed the stream ends at once, a message it
+// held counted with the slice. EndSysexSlices() ends the stream, reporting a message it
+// left unfinished. bytesNotSent, when given, receives the number of bytes the call could
+// not send; pending the number of messages still queued, each told of to the group's
+// listener (ListenToOutputGroup) once it has gone, or not.
 [[nodiscard]] TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::uint8_t> buffer,
                                              std::size_t offset, std::size_t length,
-                                             std::size_t* bytesNotSent = nullptr);
-[[nodiscard]] TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSent = nullptr);
+                                             std::size_t* bytesNotSent = nullptr, std::uint32_t group = 0,
+                                             std::size_t* pending = nullptr);
+[[nodiscard]] TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSent = nullptr,
+                                             std::uint32_t group = 0, std::size_t* pending = nullptr);
+
+// A group of output messages of its own (never 0), told of to its listener (below) and
+// ended together (EndOutputGroup).
+[[nodiscard]] std::uint32_t NewOutputGroup();
+// Who is told, on the GUI thread, what became of each queued message of a group; an empty
+// listener stops telling. The listener may stop or replace itself.
+void ListenToOutputGroup(std::uint32_t group, std::function<void(const platform::MidiOutputReport&)> listener);
+// Ends the group's queued messages: those not begun do not go, and one going out ends
+// after the piece going out, with F7h (each is told of as Cut).
+void EndOutputGroup(std::uint32_t group);
+// The backend told what became of a queued message (MidiEventKind::OutputReport).
+void OutputReported(const platform::MidiOutputReport& report);
+// Any bytes as whole messages, as SendSysexSlice sends them, in one go: done is told once
+// how many of the bytes did not go out, once every message is over (at once when none is
+// still queued).
+void SendBytes(std::span<const std::uint8_t> bytes, std::function<void(std::size_t notSent)> done);
+// Waits, handling MIDI input and output reports (and the in-process backends' output),
+// until done() holds or limitMs have passed on the monotonic clock; for the program's end,
+// when the event loop no longer runs. True when done() holds.
+bool WaitForOutput(const std::function<bool()>& done, std::int32_t limitMs);
 
 // Sends a short message: status and data as one-character texts (data may be empty), or,
 // with both data empty, status holding a packed message as a decimal number, resent with
 // resendLabel in its monitor line. Does not test that the output is open. A device error
-// is shown with its text.
+// is shown with its text, at once or once it is known; refused, when given, is then
+// called too when it comes later (from the event loop).
 [[nodiscard]] TransportResult SendShortMessage(std::string_view status, std::string_view data1,
-                                               std::string_view data2, std::string_view resendLabel);
+                                               std::string_view data2, std::string_view resendLabel,
+                                               std::function<void()> refused = {});
 
 // Note on at velocity 60 on MIDIOutChannel, held 250 ms, note off; only while the output
 // is open. The program's timed audition note (auditionNote) plays it: this returns at once.
@@ -137,7 +172,10 @@ bool EndDumpWait(WaitEnd how);
 // answer.
 [[nodiscard]] std::string RequestDumpWithRetry(std::int16_t kind);
 
-// Forgets the transport's state (pending request, hand-over).
+// Forgets the transport's state (pending request, hand-over, the sends waiting for their
+// reports and the groups' listeners).
 void ResetMidiOutputState();
+// Forgets the sends waiting for their reports and the groups' listeners.
+void ForgetQueuedSends();
 
 }  // namespace midi

@@ -4,6 +4,7 @@
 #include "midi/AuditionNote.h"
 #include "midi/MidiTransfers.h"
 #include "midi/TimedPhrase.h"
+#include "midi/modMidiInput.h"
 #include "midi/modMidiOutput.h"
 #include "platform/Services.h"
 
@@ -30,8 +31,11 @@ void WaitForRequestEnd()
 
 void WaitForFileSendEnd(const MidiTransferCommands& commands)
 {
-    while (commands.sendingFile())
+    // A slice ends when the output says so, in the input queue.
+    while (commands.sendingFile()) {
+        ProcessMidiInput();
         platform::eventLoop().processEvents(10);
+    }
 }
 
 }  // namespace midi::testing

@@ -30,7 +30,8 @@ constexpr auto kLossRunEnds = std::chrono::milliseconds(100);
 // took, which goes when it is done.
 class JackMidiMapper final : public MidiMapperPort {
 public:
-    JackMidiMapper(std::string clientName, JackLossWatch& watch) : m_clientName(std::move(clientName)), m_watch(watch)
+    JackMidiMapper(std::string clientName, JackLossWatch& watch, OutputWire& wire, OutputLane::ReportSink sink)
+        : m_clientName(std::move(clientName)), m_watch(watch), m_wire(wire), m_sink(std::move(sink))
     {
     }
 
@@ -54,6 +55,9 @@ public:
             JackMidiClient::open(m_clientName, JackMidiClient::Direction::Output, &m_watch);
         if (!fresh)
             return MidiResult::NoDriver;
+        fresh->setWire(&m_wire, kMapperLane);
+        fresh->setReportSink(m_sink);
+        fresh->setSysexRate(m_rate);
         const MidiResult r = fresh->openPort(kPortName);
         if (r != MidiResult::NoError)
             return r;
@@ -65,17 +69,31 @@ public:
         return MidiResult::NoError;
     }
 
-    // Any bytes (the pieces of a paced System Exclusive message too).
-    [[nodiscard]] MidiResult sendRaw(std::span<const std::uint8_t> bytes)
+    // Queues a whole message (see JackMidiClient::enqueue).
+    [[nodiscard]] MidiResult queue(std::span<const std::uint8_t> message, std::uint64_t ticket, std::uint32_t group,
+                                   bool paced)
     {
         const auto c = client();
         if (!c)
             return MidiResult::InvalidHandle;
-        return c->write(bytes);
+        return c->enqueue(message, ticket, group, paced);
     }
-
-    // The client the Mapper sends through now.
-    [[nodiscard]] std::shared_ptr<JackMidiClient> sendingClient() const { return client(); }
+    void cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result)
+    {
+        if (const auto c = client())
+            c->cancel(which, result);
+    }
+    [[nodiscard]] bool drain(std::chrono::milliseconds limit)
+    {
+        const auto c = client();
+        return !c || c->drain(limit);
+    }
+    void setSysexRate(int bytesPerSecond)
+    {
+        m_rate = bytesPerSecond;
+        if (const auto c = client())
+            c->setSysexRate(bytesPerSecond);
+    }
 
     // Whether a listed port is this Mapper's own.
     [[nodiscard]] bool isOwnPort(const std::string& listed) const
@@ -84,8 +102,14 @@ public:
         return c && startsWith(listed, c->name() + ":");
     }
 
+    static constexpr int kMapperLane = 1;
+
 protected:
-    [[nodiscard]] MidiResult write(std::span<const std::uint8_t> message) override { return sendRaw(message); }
+    // The file player's messages: as they come, told of to nobody.
+    [[nodiscard]] MidiResult write(std::span<const std::uint8_t> message) override
+    {
+        return queue(message, 0, 0, false);
+    }
 
 private:
     [[nodiscard]] std::shared_ptr<JackMidiClient> client() const
@@ -97,13 +121,21 @@ private:
     static constexpr const char* kPortName = "out";
     std::string m_clientName;
     JackLossWatch& m_watch;
+    OutputWire& m_wire;
+    OutputLane::ReportSink m_sink;
+    int m_rate = SysexPacer::kWireBytesPerSecond;
     mutable std::mutex m_clientMutex;  // guards the pointer only, never a send
     std::shared_ptr<JackMidiClient> m_client;
 };
 
 struct JackMidiBackend::Impl final : PortBackendCore, JackMidiClient::InputHandler {
-    // First, so that it goes after every client that may tell it.
+    static constexpr int kOutputLane = 0;
+
+    // First, so that they go after every client that may use them.
     JackLossWatch lossWatch;
+    OutputWire wire;
+    OutputLane::ReportSink reportSink;
+    int sysexRate = SysexPacer::kWireBytesPerSecond;
     std::string clientName;
     std::unique_ptr<JackMidiClient> in;
     std::unique_ptr<JackMidiClient> out;
@@ -114,7 +146,6 @@ struct JackMidiBackend::Impl final : PortBackendCore, JackMidiClient::InputHandl
     // a virtual port, which others connect to.
     std::string inputSource;
     std::string outputDestination;
-    std::size_t sysexOut = 0;  // of the last System Exclusive message whose write failed
 
     // Shared with the input client's reader thread; inputMutex held.
     std::uint32_t eventTimeMs = 0;
@@ -247,6 +278,9 @@ struct JackMidiBackend::Impl final : PortBackendCore, JackMidiClient::InputHandl
             out.reset();
             return false;
         }
+        out->setWire(&wire, kOutputLane);
+        out->setReportSink(reportSink);
+        out->setSysexRate(sysexRate);
         return true;
     }
 
@@ -266,17 +300,27 @@ struct JackMidiBackend::Impl final : PortBackendCore, JackMidiClient::InputHandl
         return it == names.end() ? std::string() : ports[static_cast<std::size_t>(it - names.begin())];
     }
 
-    MidiResult send(std::span<const std::uint8_t> bytes)
+    // The program's own messages, System Exclusive data paced.
+    MidiResult queue(std::span<const std::uint8_t> message, std::uint64_t ticket, std::uint32_t group)
     {
         // One client that learnt of the loss speaks for all: the others' queues would
         // take bytes that never leave.
         if (serverGone() || mapper->serverGone())
             return MidiResult::NoDevice;
         if (outputOpen && outputOnMapper)
-            return mapper->sendRaw(bytes);
+            return mapper->queue(message, ticket, group, true);
         if (!out || !outputOpen)
             return MidiResult::InvalidHandle;
-        return out->write(bytes);
+        return out->enqueue(message, ticket, group, true);
+    }
+
+    // The program's messages queued on the port it sends through now.
+    void cancelProgramOutput(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result)
+    {
+        if (outputOnMapper)
+            mapper->cancel(which, result);
+        else if (out)
+            out->cancel(which, result);
     }
 
     MidiResult openInputPort(const std::string& portName, const std::string& source, MidiEventReceiver& r)
@@ -306,7 +350,6 @@ struct JackMidiBackend::Impl final : PortBackendCore, JackMidiClient::InputHandl
         }
         outputOpen = true;
         outputDestination = destination;
-        pacer.restart();
         return MidiResult::NoError;
     }
 };
@@ -314,7 +357,9 @@ struct JackMidiBackend::Impl final : PortBackendCore, JackMidiClient::InputHandl
 JackMidiBackend::JackMidiBackend(std::string clientName) : m_impl(std::make_unique<Impl>())
 {
     m_impl->clientName = std::move(clientName);
-    m_impl->mapper = std::make_unique<JackMidiMapper>(m_impl->clientName + " MIDI Mapper", m_impl->lossWatch);
+    m_impl->reportSink = [this](const MidiOutputReport& r) { reportOutput(r); };
+    m_impl->mapper = std::make_unique<JackMidiMapper>(m_impl->clientName + " MIDI Mapper", m_impl->lossWatch,
+                                                      m_impl->wire, m_impl->reportSink);
 }
 
 JackMidiBackend::~JackMidiBackend()
@@ -324,7 +369,13 @@ JackMidiBackend::~JackMidiBackend()
     m_impl->dropClients();
 }
 
-void JackMidiBackend::setSysexRate(int bytesPerSecond) { m_impl->pacer.setRate(bytesPerSecond); }
+void JackMidiBackend::setSysexRate(int bytesPerSecond)
+{
+    m_impl->sysexRate = bytesPerSecond;
+    if (m_impl->out)
+        m_impl->out->setSysexRate(bytesPerSecond);
+    m_impl->mapper->setSysexRate(bytesPerSecond);
+}
 bool JackMidiBackend::systemPresent() const { return serverRunning(); }
 bool JackMidiBackend::serverRunning() { return JackMidiClient::serverRunning(); }
 std::string JackMidiBackend::systemName() const { return "JACK"; }
@@ -420,8 +471,36 @@ MidiResult JackMidiBackend::openVirtualOutput(const std::string& portName)
 
 void JackMidiBackend::closeOutput()
 {
+    if (!m_impl->outputOpen)
+        return;
+    // A System Exclusive message going out ends after its piece, with F7h, and those not
+    // begun stay; the short messages queued (the notes' releases) still go.
+    m_impl->cancelProgramOutput([](const OutgoingMessage& m) { return m.sysex; }, MidiResult::InvalidHandle);
+    if (m_impl->outputOnMapper)
+        (void)m_impl->mapper->drain(std::chrono::milliseconds(1000));
     if (m_impl->endOutput(*m_impl->mapper) && m_impl->out)
         m_impl->out->closePort();
+}
+
+void JackMidiBackend::cancelOutput(std::uint32_t group)
+{
+    if (group == 0 || !m_impl->outputOpen)
+        return;
+    m_impl->cancelProgramOutput([group](const OutgoingMessage& m) { return m.group == group; },
+                                MidiResult::NoError);
+}
+
+bool JackMidiBackend::drainOutput(std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto left = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(0));
+    };
+    bool drained = !m_impl->out || m_impl->out->drain(left());
+    if (m_impl->outputOnMapper)
+        drained = m_impl->mapper->drain(left()) && drained;
+    return drained;
 }
 
 bool JackMidiBackend::outputIsOpen() const { return m_impl->outputOpen; }
@@ -465,22 +544,12 @@ void JackMidiBackend::setSysexQuietLimit(std::chrono::milliseconds limit)
     m_impl->sysexQuietLimit = std::max(limit, std::chrono::milliseconds(0));
 }
 
-MidiResult JackMidiBackend::writeShort(std::span<const std::uint8_t> message) { return m_impl->send(message); }
-
-MidiResult JackMidiBackend::writeSysex(std::span<const std::uint8_t> message)
+MidiResult JackMidiBackend::writeMessage(std::span<const std::uint8_t> message, MidiSendTag tag,
+                                         std::uint64_t ticket, bool& queued)
 {
-    // What leaves of a message is counted on the client that sends it: the bytes it queued
-    // before the message were the first to go.
-    Impl& d = *m_impl;
-    const std::shared_ptr<JackMidiClient> viaMapper = d.outputOnMapper ? d.mapper->sendingClient() : nullptr;
-    const JackMidiClient* client = viaMapper ? viaMapper.get() : d.out.get();
-    const std::uint64_t before = client ? client->bytesQueued() : 0;
-    const MidiResult r = d.writePaced(message, [&d](std::span<const std::uint8_t> piece) { return d.send(piece); });
-    const std::uint64_t sent = client ? client->bytesSent() : 0;
-    d.sysexOut = sent > before ? static_cast<std::size_t>(std::min<std::uint64_t>(sent - before, message.size())) : 0;
+    const MidiResult r = m_impl->queue(message, ticket, tag.group);
+    queued = r == MidiResult::NoError;
     return r;
 }
-
-std::size_t JackMidiBackend::sysexBytesOut() const { return m_impl->sysexOut; }
 
 }  // namespace platform

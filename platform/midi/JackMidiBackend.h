@@ -27,9 +27,13 @@
 // Mapper", with one output port "out". It opens with the first listing, so that other
 // programs can connect to it before anything plays, and stays for the run.
 //
-// Output: System Exclusive messages leave in pieces paced to the wire speed of DIN MIDI
-// by default (SysexPacer.h); of one cut part-way, what reached the server's buffers is
-// counted as gone out.
+// Output: the program's messages are queued on the output client (or the Mapper's, when
+// the output is the Mapper) and go out in its process callback, System Exclusive data in
+// pieces paced to the wire speed of DIN MIDI by default (SysexPacer.h); what reached the
+// server's buffers counts as gone out. The output and the Mapper share one wire
+// (OutputLane.h): while a System Exclusive message is partly out on one, the other sends
+// nothing. Closing the output ends a System Exclusive message going out after its piece,
+// with F7h, and drops those not begun; the short messages queued still go.
 //
 // An open input or output stays connected with the port it was opened on until that
 // port's client leaves; opening it again connects it anew (inputConnected()).
@@ -87,6 +91,8 @@ public:
     [[nodiscard]] bool outputIsOpen() const override;
     [[nodiscard]] bool outputConnected() const override;
     [[nodiscard]] MidiMapperPort* mapper() override;
+    void cancelOutput(std::uint32_t group) override;
+    [[nodiscard]] bool drainOutput(std::chrono::milliseconds limit) override;
     void setSystemReceiver(MidiEventReceiver* receiver) override;
     [[nodiscard]] bool systemGone() const override;
     [[nodiscard]] ArrivingSysex endArrivingSysex(const std::function<bool(std::span<const std::uint8_t>)>& ends,
@@ -94,9 +100,8 @@ public:
     void setSysexQuietLimit(std::chrono::milliseconds limit) override;
 
 protected:
-    [[nodiscard]] MidiResult writeSysex(std::span<const std::uint8_t> message) override;
-    [[nodiscard]] MidiResult writeShort(std::span<const std::uint8_t> message) override;
-    [[nodiscard]] std::size_t sysexBytesOut() const override;
+    [[nodiscard]] MidiResult writeMessage(std::span<const std::uint8_t> message, MidiSendTag tag,
+                                          std::uint64_t ticket, bool& queued) override;
 
 private:
     struct Impl;

@@ -25,11 +25,6 @@ using namespace std::chrono_literals;
 // Input: about three seconds of a port at JACK's full MIDI rate at 64 frames and 48 kHz;
 // far more than a reader thread that is merely late needs.
 constexpr std::size_t kInputRingBytes = std::size_t{1} << 20;
-constexpr std::size_t kOutputRingBytes = std::size_t{1} << 16;
-// Bytes queued by one write() are cut into records of at most this many; only System
-// Exclusive data is ever longer, and that may be cut anywhere.
-constexpr std::size_t kOutputRecordBytes = 1024;
-constexpr auto kWriteWait = 2000ms;
 constexpr auto kDrainWait = 1000ms;
 
 // What precedes an event in the input ring, or stands for a loss.
@@ -94,14 +89,26 @@ struct JackMidiClient::Impl {
     std::uint32_t lostPending = 0;
 
     // ---- output
-    SpscByteRing outRing{kOutputRingBytes};
-    std::mutex writeMutex;
-    std::size_t recordLeft = 0;  // process thread only: bytes of the record being sent
-    std::atomic<std::uint64_t> bytesQueued{0};  // by write()
-    std::atomic<std::uint64_t> bytesSent{0};    // by the process thread
+    OutputLane lane;
+    OutputWire* wire = nullptr;
+    int laneId = 0;
+    OutputLane::ReportSink sink;
+    sem_t reportWake{};
+    std::thread reporter;
+    std::atomic<bool> stopReporter{false};
 
-    Impl() { ::sem_init(&wake, 0, 0); }
-    ~Impl() { ::sem_destroy(&wake); }
+    Impl()
+    {
+        ::sem_init(&wake, 0, 0);
+        ::sem_init(&reportWake, 0, 0);
+        // The process thread runs every period anyway; it only wakes the reporter.
+        lane.setWakers({}, [this] { ::sem_post(&reportWake); });
+    }
+    ~Impl()
+    {
+        ::sem_destroy(&wake);
+        ::sem_destroy(&reportWake);
+    }
 
     // ---- the JACK process thread
 
@@ -112,12 +119,12 @@ struct JackMidiClient::Impl {
         // finds the mark cleared after it took the port away knows that no period uses it.
         self->inCycle.store(true);
         const std::uint64_t period = self->cycles.fetch_add(1, std::memory_order_release) + 1;
-        if (jack_port_t* p = self->port.load()) {
+        if (jack_port_t* p = self->port.load(); p && !self->gone.load()) {
             if (void* buffer = jack_port_get_buffer(p, frames)) {
                 if (self->direction == Direction::Input)
                     self->receive(buffer, period);
                 else
-                    self->transmit(buffer);
+                    self->transmit(buffer, frames);
             }
         }
         self->inCycle.store(false);
@@ -188,37 +195,66 @@ struct JackMidiClient::Impl {
             ::sem_post(&wake);
     }
 
-    void transmit(void* buffer)
+    void transmit(void* buffer, jack_nframes_t frames)
     {
         jack_midi_clear_buffer(buffer);
+        // Every client of the server sees the same frame time in a period: it names the
+        // period on the wire shared with the program's other clients.
+        const std::uint32_t cycle = jack_last_frame_time(client);
+        jack_nframes_t frame = 0;
         bool any = false;
-        for (;;) {
-            if (recordLeft == 0) {
-                std::uint32_t size = 0;
-                if (!outRing.peek({reinterpret_cast<std::uint8_t*>(&size), sizeof size}))
-                    break;
-                outRing.skip(sizeof size);
-                recordLeft = size;
-                continue;
+        (void)lane.serve(Clock::now(), wire, laneId, cycle,
+                         [&](std::span<const std::uint8_t> bytes, bool sysexStart, bool mayCut) {
+                             OutputLane::Piece piece;
+                             // A System Exclusive message begun here stands after whatever
+                             // another port sends in this period.
+                             if (sysexStart && frames > 0)
+                                 frame = std::max(frame, frames - 1);
+                             const std::size_t room = jack_midi_max_event_size(buffer);
+                             std::size_t n = bytes.size();
+                             if (n > room) {
+                                 // Cut over periods only what cannot fit an empty buffer.
+                                 if (!mayCut || any || room == 0)
+                                     return piece;
+                                 n = room;
+                             }
+                             jack_midi_data_t* out = jack_midi_event_reserve(buffer, frame, n);
+                             if (out == nullptr)
+                                 return piece;
+                             std::memcpy(out, bytes.data(), n);
+                             any = true;
+                             piece.taken = n;
+                             return piece;
+                         });
+    }
+
+    // ---- the reporter thread
+
+    void reportLoop()
+    {
+        while (!stopReporter.load()) {
+            while (::sem_wait(&reportWake) != 0 && errno == EINTR) {
             }
-            const std::size_t room = jack_midi_max_event_size(buffer);
-            std::size_t n = recordLeft;
-            if (n > room) {
-                // A record cut over periods only when it cannot fit an empty buffer.
-                if (any || room == 0)
-                    break;
-                n = room;
+            if (gone.load()) {
+                // No period will serve the port again: what is queued is told as refused.
+                while (inCycle.load())
+                    std::this_thread::yield();
+                lane.abandon(MidiResult::NoDevice, sink);
+            } else {
+                lane.maintain(sink);
             }
-            jack_midi_data_t* out = jack_midi_event_reserve(buffer, 0, n);
-            if (out == nullptr)
-                break;
-            if (!outRing.peek({out, n}))
-                break;  // cannot happen: a record is written whole
-            outRing.skip(n);
-            recordLeft -= n;
-            bytesSent.fetch_add(n, std::memory_order_release);
-            any = true;
         }
+        lane.maintain(sink);
+    }
+
+    void stopReporting()
+    {
+        if (!reporter.joinable())
+            return;
+        stopReporter.store(true);
+        ::sem_post(&reportWake);
+        reporter.join();
+        stopReporter.store(false);
     }
 
     static void onShutdown(void* arg)
@@ -226,6 +262,7 @@ struct JackMidiClient::Impl {
         auto* self = static_cast<Impl*>(arg);
         self->gone.store(true);
         ::sem_post(&self->wake);
+        ::sem_post(&self->reportWake);
         if (self->watch)
             self->watch->serverGone(self->generation);
     }
@@ -384,11 +421,8 @@ MidiResult JackMidiClient::openPort(const std::string& portName, InputHandler* h
                                            input ? JackPortIsInput : JackPortIsOutput, 0);
     if (port == nullptr)
         return MidiResult::NotEnabled;
-    // No period touches the rings or the counts while there is no port (closePort()).
+    // No period touches the rings while there is no port (closePort()).
     d.inRing.clear();
-    d.outRing.clear();
-    d.recordLeft = 0;
-    d.bytesSent.store(d.bytesQueued.load());
     d.droppedPending = 0;
     d.lostPending = 0;
     while (::sem_trywait(&d.wake) == 0) {
@@ -396,6 +430,12 @@ MidiResult JackMidiClient::openPort(const std::string& portName, InputHandler* h
     if (input) {
         d.handler = handler;
         d.reader = std::thread([&d] { d.readLoop(); });
+    } else {
+        while (::sem_trywait(&d.reportWake) == 0) {
+        }
+        d.lane.reopen();
+        d.lane.pacer().restart();
+        d.reporter = std::thread([&d] { d.reportLoop(); });
     }
     d.port.store(port);
     return MidiResult::NoError;
@@ -410,7 +450,7 @@ void JackMidiClient::closePort()
     if (d.direction == Direction::Output && !serverGone()) {
         // What is queued leaves first, and the period that took the last of it ends.
         const auto until = Clock::now() + kDrainWait;
-        while (d.outRing.readable() > 0 && !serverGone() && Clock::now() < until)
+        while (!d.lane.idle() && !serverGone() && Clock::now() < until)
             std::this_thread::sleep_for(1ms);
         const std::uint64_t seen = d.cycles.load(std::memory_order_acquire);
         while (d.cycles.load(std::memory_order_acquire) < seen + 2 && !serverGone() && Clock::now() < until)
@@ -422,6 +462,13 @@ void JackMidiClient::closePort()
         std::this_thread::yield();
     d.stopReading();
     d.handler = nullptr;
+    if (d.direction == Direction::Output) {
+        d.stopReporting();
+        // What did not leave in time never will from this port.
+        d.lane.abandon(serverGone() ? MidiResult::NoDevice : MidiResult::InvalidHandle, d.sink);
+        if (d.wire)
+            d.wire->unclaim(d.laneId);
+    }
     if (!serverGone())
         (void)jack_port_unregister(d.client, port);
 }
@@ -460,33 +507,38 @@ bool JackMidiClient::connectedTo(const std::string& otherPort) const
     return found;
 }
 
-MidiResult JackMidiClient::write(std::span<const std::uint8_t> bytes)
+void JackMidiClient::setReportSink(OutputLane::ReportSink sink) { m_impl->sink = std::move(sink); }
+
+void JackMidiClient::setWire(OutputWire* wire, int lane)
+{
+    m_impl->wire = wire;
+    m_impl->laneId = lane;
+}
+
+void JackMidiClient::setSysexRate(int bytesPerSecond) { m_impl->lane.pacer().setRate(bytesPerSecond); }
+
+MidiResult JackMidiClient::enqueue(std::span<const std::uint8_t> message, std::uint64_t ticket, std::uint32_t group,
+                                   bool paced)
 {
     Impl& d = *m_impl;
     if (d.direction != Direction::Output || d.port.load() == nullptr)
         return MidiResult::InvalidHandle;
-    std::lock_guard lock(d.writeMutex);
-    const auto until = Clock::now() + kWriteWait;
-    while (!bytes.empty()) {
-        const auto piece = bytes.first(std::min(bytes.size(), kOutputRecordBytes));
-        const auto size = static_cast<std::uint32_t>(piece.size());
-        for (;;) {
-            if (serverGone())
-                return MidiResult::NoDevice;
-            if (d.outRing.write(bytesOf(size), piece)) {
-                d.bytesQueued.fetch_add(piece.size());
-                break;
-            }
-            if (Clock::now() >= until)
-                return MidiResult::NotReady;
-            std::this_thread::sleep_for(1ms);
-        }
-        bytes = bytes.subspan(piece.size());
-    }
-    return MidiResult::NoError;
+    if (serverGone())
+        return MidiResult::NoDevice;
+    return d.lane.enqueue(message, ticket, group, paced);
 }
 
-std::uint64_t JackMidiClient::bytesQueued() const { return m_impl->bytesQueued.load(); }
-std::uint64_t JackMidiClient::bytesSent() const { return m_impl->bytesSent.load(std::memory_order_acquire); }
+void JackMidiClient::cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result)
+{
+    m_impl->lane.cancel(which, result);
+}
+
+bool JackMidiClient::drain(std::chrono::milliseconds limit)
+{
+    const auto until = Clock::now() + limit;
+    while (!m_impl->lane.idle() && !serverGone() && Clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    return m_impl->lane.idle();
+}
 
 }  // namespace platform

@@ -16,9 +16,14 @@
 // for every period that recorded anything, and at the time the handler asks for while
 // nothing comes (InputHandler::idleDeadline).
 //
-// Output: write() queues bytes, which the process thread moves into the port's buffer
-// with jack_midi_event_reserve, as one event each where they fit into the period's buffer
-// and in pieces over several periods where they do not fit even into an empty one.
+// Output: enqueue() queues whole messages on the client's OutputLane (OutputLane.h), which
+// the process thread serves: it moves each message into the port's buffer with
+// jack_midi_event_reserve, as one event where it fits into the period's buffer and in
+// pieces over several periods where it does not fit even into an empty one; paced System
+// Exclusive data goes in pieces at the wire speed of DIN MIDI. The client's reporter
+// thread reports what has gone to the sink given, and frees it. With a wire shared with
+// the program's other clients, no event of this port is merged into another's System
+// Exclusive message, nor another's into one of this port's.
 //
 // The client never starts a server. When the server goes away (jack_on_shutdown) the
 // client is offline for good: nothing more arrives, writes fail, and it is only closed;
@@ -31,14 +36,17 @@
 // cycle stops for its client time-out, and a client that lost its wake-up is thrown out
 // as though the server had gone. So no client is ever deactivated but to be closed.
 //
-// Threads: everything but the handler runs on the calling thread (the program's); write()
-// may be called from any one thread at a time; the handler runs on the reader thread.
+// Threads: everything but the handler and the report sink runs on the calling thread (the
+// program's); enqueue() and cancel() may be called from any thread; the handler runs on
+// the reader thread, the report sink on the reporter thread.
 #pragma once
 
 #include "platform/midi/MidiBackend.h"
+#include "platform/midi/OutputLane.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -96,7 +104,8 @@ public:
     // open port.
     [[nodiscard]] MidiResult openPort(const std::string& portName, InputHandler* handler = nullptr);
     // Removes the port, once the process thread has let go of it. An output port first
-    // lets what is queued leave (for at most a second).
+    // lets what is queued leave (for at most a second); what is left then is reported Cut
+    // (InvalidHandle), or Refused (NoDevice) once the server has gone.
     void closePort();
     [[nodiscard]] bool portOpen() const;
     // Connects the open port with another client's port: from it (input) or to it (output).
@@ -105,14 +114,21 @@ public:
     // the server says now.
     [[nodiscard]] bool connectedTo(const std::string& otherPort) const;
 
-    // Output: queues bytes to leave in the next periods. Waits while the queue is full,
-    // for at most two seconds (then NotReady).
-    [[nodiscard]] MidiResult write(std::span<const std::uint8_t> bytes);
-    // Output: the bytes write() has queued since the client was made, and how many of
-    // them have gone into the port's buffers; what was queued after the n-th byte has
-    // gone as far as bytesSent() - n. Once the server has gone, bytesSent() stays.
-    [[nodiscard]] std::uint64_t bytesQueued() const;
-    [[nodiscard]] std::uint64_t bytesSent() const;
+    // ---- output (set the sink, the wire and the rate before the port opens)
+    // Where the reports of queued messages go, on the reporter thread.
+    void setReportSink(OutputLane::ReportSink sink);
+    // The wire this port shares with the program's other ports, and its lane on it.
+    void setWire(OutputWire* wire, int lane);
+    // Bytes per second at which paced System Exclusive data goes (at least 100).
+    void setSysexRate(int bytesPerSecond);
+    // Queues a whole message to leave in the next periods: NoError, InvalidHandle without
+    // an open port, NoDevice once the server has gone, NotReady when the queue is full.
+    [[nodiscard]] MidiResult enqueue(std::span<const std::uint8_t> message, std::uint64_t ticket,
+                                     std::uint32_t group, bool paced);
+    // Ends the queued messages which() picks (OutputLane::cancel).
+    void cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result);
+    // Waits until everything queued has gone, for at most limit; true when it has.
+    [[nodiscard]] bool drain(std::chrono::milliseconds limit);
 
 private:
     struct Impl;

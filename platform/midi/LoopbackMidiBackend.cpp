@@ -10,6 +10,18 @@ namespace platform {
 LoopbackMidiBackend::LoopbackMidiBackend()
     : m_inputs{{"Loopback MIDI In"}}, m_outputs{{"Loopback MIDI Out"}}
 {
+    // Queued output goes out from the program's event loop, never inside a send.
+    m_lane.setWakers([this] {
+        if (!m_serve.isActive())
+            m_serve.start(0, [this] { servePaced(); });
+    }, {});
+}
+
+void LoopbackMidiBackend::setPacedRate(int bytesPerSecond)
+{
+    m_pacedRate = std::max(bytesPerSecond, 0);
+    if (m_pacedRate > 0)
+        m_lane.pacer().setRate(m_pacedRate);
 }
 
 LoopbackMidiBackend::~LoopbackMidiBackend() = default;
@@ -40,6 +52,7 @@ void LoopbackMidiBackend::tellSystemGone()
 void LoopbackMidiBackend::refreshDevices()
 {
     m_systemGone = false;
+    m_lane.reopen();
     m_inputList = m_inputs;
     m_outputList = m_outputs;
 }
@@ -142,10 +155,32 @@ MidiResult LoopbackMidiBackend::openOutput(int id)
 
 void LoopbackMidiBackend::closeOutput()
 {
+    if (m_outputOpen && !m_lane.idle()) {
+        // As a real output closes: a System Exclusive message going out ends with F7h, those
+        // not begun are dropped, and the short messages still go.
+        m_lane.cancel([](const OutgoingMessage& m) { return m.sysex; }, MidiResult::InvalidHandle);
+        servePaced(true);
+    }
     if (m_outputOpen && m_outputId == kMidiMapperId)
         m_mapper.release(MapperHolder::ProgramOutput);
     m_outputOpen = false;
     m_outputId = -2;
+    m_serve.stop();
+}
+
+void LoopbackMidiBackend::cancelOutput(std::uint32_t group)
+{
+    if (group == 0 || m_lane.idle())
+        return;
+    m_lane.cancel([group](const OutgoingMessage& m) { return m.group == group; });
+    // Between two timed calls no piece is on its way: the cut comes at once.
+    servePaced();
+}
+
+bool LoopbackMidiBackend::drainOutput(std::chrono::milliseconds)
+{
+    servePaced(true);
+    return m_lane.idle();
 }
 
 void LoopbackMidiBackend::resetOutput()
@@ -154,7 +189,7 @@ void LoopbackMidiBackend::resetOutput()
         ++m_resets;
 }
 
-MidiResult LoopbackMidiBackend::record(std::span<const std::uint8_t> message)
+MidiResult LoopbackMidiBackend::nextFailure()
 {
     if (m_systemGone)
         return MidiResult::NoDevice;
@@ -164,14 +199,86 @@ MidiResult LoopbackMidiBackend::record(std::span<const std::uint8_t> message)
         --m_failCount;
         return m_failCode;
     }
-    m_sent.emplace_back(message.begin(), message.end());
-    m_sentAtMs.push_back(eventLoop().nowMs());
-    delivered(message);
     return MidiResult::NoError;
 }
 
-MidiResult LoopbackMidiBackend::writeSysex(std::span<const std::uint8_t> message) { return record(message); }
-MidiResult LoopbackMidiBackend::writeShort(std::span<const std::uint8_t> message) { return record(message); }
+void LoopbackMidiBackend::recordSent(std::span<const std::uint8_t> message)
+{
+    m_sent.emplace_back(message.begin(), message.end());
+    m_sentAtMs.push_back(eventLoop().nowMs());
+    delivered(message);
+}
+
+MidiResult LoopbackMidiBackend::record(std::span<const std::uint8_t> message)
+{
+    const MidiResult r = nextFailure();
+    if (r == MidiResult::NoError)
+        recordSent(message);
+    return r;
+}
+
+MidiResult LoopbackMidiBackend::writeMessage(std::span<const std::uint8_t> message, MidiSendTag tag,
+                                             std::uint64_t ticket, bool& queued)
+{
+    queued = false;
+    if (m_pacedRate == 0 && m_lane.idle())
+        return record(message);
+    const MidiResult r = m_lane.enqueue(message, ticket, tag.group, m_pacedRate > 0);
+    queued = r == MidiResult::NoError;
+    return r;
+}
+
+OutputLane::Piece LoopbackMidiBackend::writePiece(std::span<const std::uint8_t> bytes)
+{
+    OutputLane::Piece piece;
+    if (m_assembling.empty()) {
+        // A message is refused, or not, as it begins; the system going away cuts it anywhere.
+        piece.error = nextFailure();
+    } else if (m_systemGone) {
+        piece.error = MidiResult::NoDevice;
+    }
+    if (piece.error != MidiResult::NoError)
+        return piece;
+    m_pieces.push_back({eventLoop().nowMs(), bytes.size()});
+    piece.taken = bytes.size();
+    if (m_assembling.empty() && bytes.front() != 0xF0) {
+        recordSent(bytes);
+        return piece;
+    }
+    m_assembling.insert(m_assembling.end(), bytes.begin(), bytes.end());
+    if (m_assembling.back() == 0xF7) {
+        const std::vector<std::uint8_t> message = std::exchange(m_assembling, {});
+        recordSent(message);
+    }
+    return piece;
+}
+
+void LoopbackMidiBackend::servePaced(bool ignorePacing)
+{
+    m_serve.stop();
+    const auto asTime = [](std::int64_t ms) { return OutputLane::Clock::time_point(std::chrono::milliseconds(ms)); };
+    auto now = asTime(eventLoop().nowMs());
+    const auto sink = [this](const MidiOutputReport& r) { reportOutput(r); };
+    for (;;) {
+        const OutputLane::Served served = m_lane.serve(now, nullptr, 0, 0, [this](std::span<const std::uint8_t> b,
+                                                                                  bool, bool) {
+            OutputLane::Piece piece = writePiece(b);
+            // A refused piece ends its message: what was assembled of it never went whole.
+            if (piece.error != MidiResult::NoError)
+                m_assembling.clear();
+            return piece;
+        });
+        m_lane.maintain(sink);
+        if (served.empty || !served.dueAt)
+            return;
+        if (!ignorePacing) {
+            const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(*served.dueAt - now).count();
+            m_serve.start(static_cast<int>(std::max<std::int64_t>(due, 1)), [this] { servePaced(); });
+            return;
+        }
+        now = *served.dueAt;
+    }
+}
 
 void LoopbackMidiBackend::delivered(std::span<const std::uint8_t> message)
 {

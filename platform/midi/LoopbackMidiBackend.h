@@ -4,12 +4,18 @@
 // (names, a failing capabilities query, a failing open, a MIDI mapper), every message
 // sent is recorded, sends can be made to fail, the system can go away under the program,
 // and input can be injected as a device would deliver it, at once or after a delay on the
-// program's clock (platform::eventLoop).
+// program's clock (platform::eventLoop). Output goes out in the call that sends it, unless
+// it is paced (setPacedRate): then it is queued and goes out on the program's clock as a
+// real output sends it, System Exclusive data in pieces at the rate given, each message
+// reported when it has gone.
 #pragma once
 
 #include "platform/midi/MidiBackend.h"
 #include "platform/midi/MidiMapperPort.h"
+#include "platform/midi/OutputLane.h"
+#include "platform/Services.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -43,6 +49,10 @@ public:
     void setEcho(bool echo) { m_echo = echo; }
     // After `after` more sends have gone out, the next count sends fail with this code.
     void failSends(int count, MidiResult code = MidiResult::NotReady, int after = 0);
+    // From now on output is queued and goes out on the program's clock, System Exclusive
+    // data in pieces of SysexPacer::kChunkBytes at bytesPerSecond, each message reported
+    // once it has gone; 0 sends each message at once, in the call that sends it.
+    void setPacedRate(int bytesPerSecond);
     // The MIDI system goes away under the program, as a JACK server that stops: every send
     // fails (NoDevice) and systemGone() says so until the next refreshDevices(). With tell
     // the system receiver gets its notice at once, else only from tellSystemGone().
@@ -60,12 +70,22 @@ public:
 
     // ---- what happened
     [[nodiscard]] const std::vector<std::vector<std::uint8_t>>& sentMessages() const { return m_sent; }
-    // When each message went out, on the program's clock (ms), in the same order.
+    // When each message went out (its last byte), on the program's clock (ms), in the same
+    // order. A paced message ended early is recorded as it went, with the F7h that ended it.
     [[nodiscard]] const std::vector<std::int64_t>& sentTimesMs() const { return m_sentAtMs; }
+    // Paced output: when each piece went, and its bytes.
+    struct SentPiece {
+        std::int64_t atMs = 0;
+        std::size_t bytes = 0;
+    };
+    [[nodiscard]] const std::vector<SentPiece>& sentPieces() const { return m_pieces; }
+    // Paced output: messages queued and not yet gone or reported.
+    [[nodiscard]] bool outputQueued() const { return !m_lane.idle(); }
     void clearSent()
     {
         m_sent.clear();
         m_sentAtMs.clear();
+        m_pieces.clear();
     }
     [[nodiscard]] bool inputStarted() const { return m_started; }
     [[nodiscard]] int openedInputId() const { return m_inputId; }
@@ -90,12 +110,14 @@ public:
     void resetOutput() override;
     void poll() override;
     [[nodiscard]] MidiMapperPort* mapper() override { return m_mapperPresent ? &m_mapper : nullptr; }
+    void cancelOutput(std::uint32_t group) override;
+    [[nodiscard]] bool drainOutput(std::chrono::milliseconds limit) override;
     void setSystemReceiver(MidiEventReceiver* receiver) override { m_systemReceiver = receiver; }
     [[nodiscard]] bool systemGone() const override { return m_systemGone; }
 
 protected:
-    [[nodiscard]] MidiResult writeSysex(std::span<const std::uint8_t> message) override;
-    [[nodiscard]] MidiResult writeShort(std::span<const std::uint8_t> message) override;
+    [[nodiscard]] MidiResult writeMessage(std::span<const std::uint8_t> message, MidiSendTag tag,
+                                          std::uint64_t ticket, bool& queued) override;
     // Called after a message went out; the base echoes it when echo is on.
     virtual void delivered(std::span<const std::uint8_t> message);
     [[nodiscard]] std::uint32_t inputTimeMs() const;
@@ -107,6 +129,12 @@ private:
     };
 
     [[nodiscard]] MidiResult record(std::span<const std::uint8_t> message);
+    // The failure due for the next message sent, or NoError.
+    [[nodiscard]] MidiResult nextFailure();
+    void recordSent(std::span<const std::uint8_t> message);
+    // Paced output: sends what is due now and comes back when more is.
+    void servePaced(bool ignorePacing = false);
+    [[nodiscard]] OutputLane::Piece writePiece(std::span<const std::uint8_t> bytes);
     void deliver(std::span<const std::uint8_t> bytes, std::uint32_t timeMs);
     [[nodiscard]] static int findByName(const std::vector<LoopbackDevice>& live, const std::string& name);
 
@@ -133,6 +161,13 @@ private:
     std::vector<std::vector<std::uint8_t>> m_sent;
     std::vector<std::int64_t> m_sentAtMs;
     std::deque<Delayed> m_delayed;
+
+    // Paced output.
+    int m_pacedRate = 0;
+    OutputLane m_lane;
+    std::vector<std::uint8_t> m_assembling;  // the message whose pieces are going out
+    std::vector<SentPiece> m_pieces;
+    TimedCall m_serve;
 
     mutable std::mutex m_receiverMutex;  // guards m_receiver and m_started for other threads
     MidiEventReceiver* m_receiver = nullptr;

@@ -53,13 +53,30 @@ MidiEvent eventFromPiece(MidiPiece piece, std::uint32_t timeMs)
 
 MidiBackend::~MidiBackend() = default;
 
+std::uint64_t MidiBackend::nextOutputTicket()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1) + 1;
+}
+
+void MidiBackend::reportOutput(const MidiOutputReport& report)
+{
+    if (MidiEventReceiver* r = m_outputReceiver.load()) {
+        MidiEvent e;
+        e.kind = MidiEventKind::OutputReport;
+        e.output = report;
+        r->post(std::move(e));
+    }
+}
+
 void MidiBackend::resetOutput()
 {
     if (!outputIsOpen())
         return;
     for (int ch = 0; ch < kChannels; ++ch) {
         const std::uint8_t msg[3] = {static_cast<std::uint8_t>(kControlChange | ch), kAllNotesOff, 0};
-        (void)writeShort(msg);
+        bool queued = false;
+        (void)writeMessage(msg, {}, 0, queued);
     }
 }
 
@@ -74,50 +91,54 @@ bool isWholeMidiMessage(std::span<const std::uint8_t> message)
     return length != 0 && static_cast<std::size_t>(length) == message.size() && dataBytesAre7Bit(message.subspan(1));
 }
 
-MidiResult MidiBackend::sendMessage(std::span<const std::uint8_t> message)
+MidiResult MidiBackend::sendMessage(std::span<const std::uint8_t> message, MidiSendTag tag, std::uint64_t* pending)
 {
-    m_bytesOutOfLastFailure = 0;
+    if (pending)
+        *pending = 0;
     if (!outputIsOpen())
         return MidiResult::InvalidHandle;
     if (!isWholeMidiMessage(message))
         return MidiResult::InvalidParameter;
-    if (message.front() != kSysexStart)
-        return writeShort(message);
-    const MidiResult r = writeSysex(message);
-    if (r != MidiResult::NoError)
-        m_bytesOutOfLastFailure = std::min(sysexBytesOut(), message.size());
+    const std::uint64_t ticket = tag.report ? nextOutputTicket() : 0;
+    bool queued = false;
+    const MidiResult r = writeMessage(message, tag, ticket, queued);
+    if (pending && r == MidiResult::NoError && queued)
+        *pending = ticket;
     return r;
 }
 
-MidiResult MidiBackend::sendShort(std::uint32_t packed)
+MidiResult MidiBackend::sendShort(std::uint32_t packed, MidiSendTag tag, std::uint64_t* pending)
 {
+    if (pending)
+        *pending = 0;
     const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(packed & 0xFF),
                                    static_cast<std::uint8_t>((packed >> 8) & 0xFF),
                                    static_cast<std::uint8_t>((packed >> 16) & 0xFF)};
     const int length = shortMessageLength(bytes[0]);
     if (length == 0)
         return outputIsOpen() ? MidiResult::InvalidParameter : MidiResult::InvalidHandle;
-    return sendMessage(std::span(bytes, static_cast<std::size_t>(length)));
+    return sendMessage(std::span(bytes, static_cast<std::size_t>(length)), tag, pending);
 }
 
-void MidiBackend::sendPiece(MidiPiece&& piece, MidiStreamReport& report)
+void MidiBackend::sendPiece(MidiPiece&& piece, MidiSendTag tag, MidiStreamReport& report)
 {
     MidiResult r = MidiResult::InvalidParameter;
-    std::size_t wentOut = 0;
-    if (piece.kind == MidiPiece::Kind::Message) {
-        r = sendMessage(piece.bytes);
-        wentOut = m_bytesOutOfLastFailure;
-    }
+    std::uint64_t pending = 0;
+    if (piece.kind == MidiPiece::Kind::Message)
+        r = sendMessage(piece.bytes, tag, &pending);
     if (r == MidiResult::NoError) {
         ++report.messagesSent;
+        if (pending != 0)
+            ++report.messagesPending;
         return;
     }
-    report.bytesNotSent += piece.bytes.size() - wentOut;
+    report.bytesNotSent += piece.bytes.size();
     if (report.result == MidiResult::NoError)
         report.result = r;
 }
 
-MidiStreamReport MidiBackend::sendStream(MidiStreamParser& stream, std::span<const std::uint8_t> bytes)
+MidiStreamReport MidiBackend::sendStream(MidiStreamParser& stream, std::span<const std::uint8_t> bytes,
+                                         MidiSendTag tag)
 {
     MidiStreamReport report;
     if (!outputIsOpen()) {
@@ -127,14 +148,14 @@ MidiStreamReport MidiBackend::sendStream(MidiStreamParser& stream, std::span<con
         stream.finish([&](MidiPiece&& p) { report.bytesNotSent += p.bytes.size(); });
         return report;
     }
-    stream.feed(bytes, [&](MidiPiece&& p) { sendPiece(std::move(p), report); });
+    stream.feed(bytes, [&](MidiPiece&& p) { sendPiece(std::move(p), tag, report); });
     return report;
 }
 
-MidiStreamReport MidiBackend::finishStream(MidiStreamParser& stream)
+MidiStreamReport MidiBackend::finishStream(MidiStreamParser& stream, MidiSendTag tag)
 {
     MidiStreamReport report;
-    stream.finish([&](MidiPiece&& p) { sendPiece(std::move(p), report); });
+    stream.finish([&](MidiPiece&& p) { sendPiece(std::move(p), tag, report); });
     return report;
 }
 

@@ -6,14 +6,23 @@
 // LoopbackMidiBackend (in-process, configurable, for tests) and SimulatedDX7Backend (a DX7
 // on the other end of the cable).
 //
+// Output never waits for the wire: a message sent is queued and goes out on a thread of
+// the MIDI system's (a JACK period, a sender thread), System Exclusive data paced to the
+// wire speed there, in the order sent. What became of a queued message comes back as a
+// MidiEventKind::OutputReport to the receiver given to setOutputReceiver(). While a System
+// Exclusive message is partly out on one of the program's ports (its output, its MIDI
+// Mapper), the others send nothing until its F7h has gone: two ports patched to one
+// instrument never cut into each other's messages.
+//
 // Threads: every member is called on the GUI thread. Input reaches the receiver given to
-// openInput(), and the news that the MIDI system went away the one given to
-// setSystemReceiver(); a backend may call either on any thread (RtMidi and JACK use
-// threads of their own).
+// openInput(), the news that the MIDI system went away the one given to
+// setSystemReceiver(), and output reports the one given to setOutputReceiver(); a backend
+// may call each on any thread (RtMidi and JACK use threads of their own).
 #pragma once
 
 #include "platform/midi/MidiStreamParser.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -67,6 +76,33 @@ enum class MidiEventKind : int {
     // (MidiStreamParser::kMaxMessageBytes) was dropped; data holds its first bytes packed
     // as a short message's.
     TooLarge = 0x3E2,
+    // The program's own: what became of a message queued for output (MidiEvent::output).
+    OutputReport = 0x3E3,
+};
+
+// What became of a message queued for output.
+enum class MidiOutputOutcome : int {
+    Sent = 0,     // it went whole
+    Cut = 1,      // ended early (cancelOutput(), the output closing): what went of a System
+                  // Exclusive message was ended with F7h, and what had not begun was dropped
+    Refused = 2,  // the device or the MIDI system refused it (result says why), before it
+                  // began or part-way
+};
+
+struct MidiOutputReport {
+    std::uint64_t ticket = 0;  // as sendMessage() gave it
+    std::uint32_t group = 0;
+    MidiOutputOutcome outcome = MidiOutputOutcome::Sent;
+    MidiResult result = MidiResult::NoError;
+    std::size_t size = 0;      // the message's bytes
+    std::size_t bytesOut = 0;  // of those, what went out (an F7h that ended it early not counted)
+};
+
+// How a message is sent: the group it belongs to (cancelOutput() ends a group; 0 is
+// nobody's), and whether its report is wanted.
+struct MidiSendTag {
+    std::uint32_t group = 0;
+    bool report = false;
 };
 
 struct MidiEvent {
@@ -76,6 +112,8 @@ struct MidiEvent {
     std::vector<std::uint8_t> bytes;
     // Milliseconds since the input was started, when the message arrived.
     std::uint32_t timeMs = 0;
+    // OutputReport: the message it tells of.
+    MidiOutputReport output{};
 };
 
 // Takes input from a backend. post() may be called on any thread, also while the GUI
@@ -99,8 +137,9 @@ constexpr int kModMapper = 5;
 // Result of sending an arbitrary byte stream (see MidiBackend::sendStream).
 struct MidiStreamReport {
     MidiResult result = MidiResult::NoError;  // the first failure, or NoError
-    std::size_t messagesSent = 0;
-    std::size_t bytesNotSent = 0;  // bytes that formed no whole message, or did not go out
+    std::size_t messagesSent = 0;     // sent or queued
+    std::size_t messagesPending = 0;  // of those, queued: each is told of by its report
+    std::size_t bytesNotSent = 0;     // bytes that formed no whole message, or were refused
 };
 
 // Whether bytes are one whole message: F0h .. F7h with data bytes between, or a short
@@ -155,20 +194,44 @@ public:
     virtual void resetOutput();
 
     // Sends one whole message: a System Exclusive message F0h .. F7h with 7-bit data
-    // bytes between, or a short message whose length fits its status byte. A message
-    // the backend reports any trouble with (also a mere warning) counts as not sent.
-    [[nodiscard]] MidiResult sendMessage(std::span<const std::uint8_t> message);
+    // bytes between, or a short message whose length fits its status byte. Returns at
+    // once: NoError when the message went or is queued, else why it was refused (the
+    // output closed, not a whole message, the queue full, the system gone). pending, when
+    // given, receives the message's ticket while it is queued (its report follows when
+    // tag.report), or 0 when the send is over already: a backend that sends on the
+    // calling thread (the in-process ones unless paced) sends or refuses it here. A
+    // message the backend reports any trouble with (also a mere warning) counts as not
+    // sent.
+    [[nodiscard]] MidiResult sendMessage(std::span<const std::uint8_t> message, MidiSendTag tag = {},
+                                         std::uint64_t* pending = nullptr);
     // Sends a packed short message (status in bits 0-7); its length comes from the status.
-    [[nodiscard]] MidiResult sendShort(std::uint32_t packed);
+    [[nodiscard]] MidiResult sendShort(std::uint32_t packed, MidiSendTag tag = {}, std::uint64_t* pending = nullptr);
     // Sends any bytes, for example a file in slices: they are reassembled into whole
-    // messages, which go out one by one; a message cut at the end of the bytes waits in
-    // the sender's own stream for its next call, so two senders never cut each other's
-    // messages. Bytes that belong to no whole message, or that did not go out of one
-    // whose send failed part-way, are counted, never dropped silently. With the output
-    // closed nothing goes out and the stream ends, counting what it held. finishStream()
-    // ends the stream and reports a message left unfinished.
-    [[nodiscard]] MidiStreamReport sendStream(MidiStreamParser& stream, std::span<const std::uint8_t> bytes);
-    [[nodiscard]] MidiStreamReport finishStream(MidiStreamParser& stream);
+    // messages, which are sent one by one with tag; a message cut at the end of the bytes
+    // waits in the sender's own stream for its next call, so two senders never cut each
+    // other's messages. Bytes that belong to no whole message, or that were refused, are
+    // counted, never dropped silently. With the output closed nothing goes out and the
+    // stream ends, counting what it held. finishStream() ends the stream and reports a
+    // message left unfinished.
+    [[nodiscard]] MidiStreamReport sendStream(MidiStreamParser& stream, std::span<const std::uint8_t> bytes,
+                                              MidiSendTag tag = {});
+    [[nodiscard]] MidiStreamReport finishStream(MidiStreamParser& stream, MidiSendTag tag = {});
+
+    // Ends the queued messages of a group (never group 0): those not begun do not go, and
+    // one going out ends after the piece going out, with F7h, so that nothing after it
+    // reads as its data. Each is reported (Cut) once its end has gone. Returns at once.
+    virtual void cancelOutput(std::uint32_t group) { (void)group; }
+    // Waits until everything queued for output has gone, for at most limit; true when it
+    // has. For the program's end only: every other caller goes on while output goes.
+    [[nodiscard]] virtual bool drainOutput(std::chrono::milliseconds limit)
+    {
+        (void)limit;
+        return true;
+    }
+    // Where output reports go; nullptr for nowhere. The receiver must stay until replaced.
+    void setOutputReceiver(MidiEventReceiver* receiver) { m_outputReceiver.store(receiver); }
+    // A ticket never given before in this run.
+    [[nodiscard]] static std::uint64_t nextOutputTicket();
 
     // Called on the GUI thread while the program waits; in-process backends deliver
     // input that has become due here.
@@ -209,19 +272,19 @@ public:
     [[nodiscard]] virtual bool systemGone() const { return false; }
 
 protected:
-    // A validated System Exclusive message, F0h .. F7h.
-    [[nodiscard]] virtual MidiResult writeSysex(std::span<const std::uint8_t> message) = 0;
-    // A validated short message of 1 to 3 bytes.
-    [[nodiscard]] virtual MidiResult writeShort(std::span<const std::uint8_t> message) = 0;
-    // After writeSysex() failed: how many bytes of the message went out before it failed.
-    [[nodiscard]] virtual std::size_t sysexBytesOut() const { return 0; }
+    // A validated whole message (System Exclusive F0h .. F7h, or a short message of 1 to 3
+    // bytes), to send or queue. ticket is 0 when nobody is told of it; a backend that
+    // queues it reports it under that ticket (reportOutput) when tag.report, and sets
+    // *queued. What the backend sends itself (resetOutput) goes with ticket 0.
+    [[nodiscard]] virtual MidiResult writeMessage(std::span<const std::uint8_t> message, MidiSendTag tag,
+                                                  std::uint64_t ticket, bool& queued) = 0;
+    // Tells the output receiver, from any thread.
+    void reportOutput(const MidiOutputReport& report);
 
 private:
-    void sendPiece(MidiPiece&& piece, MidiStreamReport& report);
+    void sendPiece(MidiPiece&& piece, MidiSendTag tag, MidiStreamReport& report);
 
-    // Of the last message sendMessage() did not send, the bytes that went out all the same
-    // (a System Exclusive message leaves in pieces, and the system may go away part-way).
-    std::size_t m_bytesOutOfLastFailure = 0;
+    std::atomic<MidiEventReceiver*> m_outputReceiver{nullptr};
 };
 
 }  // namespace platform

@@ -77,7 +77,6 @@ std::optional<MidiResult> PortBackendCore::beginOpenOutput(int id, MidiMapperPor
             return MidiResult::Allocated;
         outputOpen = true;
         outputOnMapper = true;
-        pacer.restart();
         return MidiResult::NoError;
     }
     if (id < 0 || id >= outputCount())

@@ -2,14 +2,12 @@
 // sequencer) and JackMidiBackend.h (a JACK server).
 //
 // The device lists as the program sees them, the open flags with the MIDI Mapper as an
-// output, the delivery of input (shared with the system's input thread) and the pacing of
-// System Exclusive data. Each backend's own state derives from it and adds its clients and
+// output, and the delivery of input (shared with the system's input thread). Each backend's own state derives from it and adds its clients and
 // ports.
 #pragma once
 
 #include "platform/midi/MidiBackend.h"
 #include "platform/midi/MidiMapperPort.h"
-#include "platform/midi/SysexPacer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -39,7 +37,6 @@ public:
     bool inputOpen = false;
     bool outputOpen = false;
     bool outputOnMapper = false;  // the open output is the Mapper
-    SysexPacer pacer;
 
     // Shared with the system's input thread.
     std::mutex inputMutex;
@@ -80,22 +77,6 @@ public:
     // A piece cut from the input goes to the receiver, but for timing clock and active
     // sensing; inputMutex held, a receiver attached.
     void deliver(MidiPiece&& piece, std::uint32_t timeMs);
-
-    // ---- output
-    // A System Exclusive message sent through send in pieces of SysexPacer::kChunkBytes,
-    // each paced; the first piece that fails ends it with send's result.
-    template <class Send>
-    [[nodiscard]] MidiResult writePaced(std::span<const std::uint8_t> message, Send&& send)
-    {
-        for (std::size_t offset = 0; offset < message.size(); offset += SysexPacer::kChunkBytes) {
-            const auto piece = message.subspan(offset, std::min(SysexPacer::kChunkBytes, message.size() - offset));
-            pacer.pace(piece.size());
-            const MidiResult r = send(piece);
-            if (r != MidiResult::NoError)
-                return r;
-        }
-        return MidiResult::NoError;
-    }
 
 protected:
     // Makes the system's clients when the system is there; false when it is not.

@@ -2,6 +2,7 @@
 #include "platform/midi/RtMidiBackend.h"
 
 #include "platform/midi/MidiMapperPort.h"
+#include "platform/midi/OutputLane.h"
 #include "platform/midi/PortBackendCore.h"
 
 #include <RtMidi.h>
@@ -11,9 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -108,7 +111,11 @@ bool isDigits(std::string_view s)
 // port, made at the first listing (or use) and kept until the backend goes.
 class RtMidiMapper final : public MidiMapperPort {
 public:
-    explicit RtMidiMapper(std::string clientName) : m_clientName(std::move(clientName)) {}
+    // portMutex is the backend's: held while any port of it is written, opened or closed.
+    RtMidiMapper(std::string clientName, std::mutex& portMutex)
+        : m_clientName(std::move(clientName)), m_portMutex(portMutex)
+    {
+    }
     ~RtMidiMapper() override
     {
         try {
@@ -129,6 +136,7 @@ public:
         silenceLibraries();
         if (!RtMidiBackend::alsaSequencerPresent())
             return MidiResult::NoDriver;
+        std::lock_guard lock(m_portMutex);
         try {
             SilencedCerr quiet;
             m_errors.clear();
@@ -145,8 +153,12 @@ public:
         return MidiResult::NoError;
     }
 
-    // Any bytes (the pieces of a paced System Exclusive message too).
-    [[nodiscard]] MidiResult sendRaw(std::span<const std::uint8_t> bytes)
+    // The queue the backend's sender thread serves for this port.
+    [[nodiscard]] OutputLane& lane() { return m_lane; }
+
+    // Sends bytes (a message, or a piece of a paced one) now; the backend's sender thread
+    // only, the port lock held.
+    [[nodiscard]] MidiResult sendNow(std::span<const std::uint8_t> bytes)
     {
         if (!m_open.load())
             return MidiResult::InvalidHandle;
@@ -166,11 +178,17 @@ public:
     [[nodiscard]] bool isOwnPort(const std::string& listed) const { return listed.rfind(m_clientName + ":", 0) == 0; }
 
 protected:
-    [[nodiscard]] MidiResult write(std::span<const std::uint8_t> message) override { return sendRaw(message); }
+    // The file player's messages: as they come, told of to nobody.
+    [[nodiscard]] MidiResult write(std::span<const std::uint8_t> message) override
+    {
+        return m_lane.enqueue(message, 0, 0, false);
+    }
 
 private:
     static constexpr const char* kPortName = "out";
     std::string m_clientName;
+    std::mutex& m_portMutex;
+    OutputLane m_lane;
     std::unique_ptr<RtMidiOut> m_out;
     ErrorRecord m_errors;
     std::atomic<bool> m_open{false};
@@ -195,6 +213,11 @@ std::string RtMidiBackend::cleanPortName(std::string_view name)
 bool RtMidiBackend::alsaSequencerPresent() { return ::access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
 struct RtMidiBackend::Impl final : PortBackendCore {
+    static constexpr int kOutputLane = 0;
+    static constexpr int kMapperLane = 1;
+    // Closing the output waits this long at most for what is queued on it to go.
+    static constexpr auto kCloseWait = std::chrono::milliseconds(1000);
+
     std::string clientName;
 
     std::unique_ptr<RtMidiIn> in;
@@ -202,7 +225,128 @@ struct RtMidiBackend::Impl final : PortBackendCore {
     ErrorRecord inErrors;
     ErrorRecord outErrors;
 
+    // Held while a port is written (by the sender thread), opened or closed.
+    std::mutex portMutex;
     std::unique_ptr<RtMidiMapper> mapper;
+
+    // ---- output: one sender thread serves the output's lane and the Mapper's, which
+    // share one wire.
+    OutputWire wire;
+    OutputLane outLane;
+    bool outPortOpen = false;  // portMutex held: the sender may write to `out`
+    OutputLane::ReportSink reportSink;
+    std::mutex senderMutex;
+    std::condition_variable senderWake;
+    bool senderKicked = false;
+    bool senderQuit = false;
+    std::thread sender;
+    std::uint32_t cycle = 0;  // the sender's only
+
+    void kickSender()
+    {
+        {
+            std::lock_guard lock(senderMutex);
+            senderKicked = true;
+            if (!sender.joinable() && !senderQuit)
+                sender = std::thread([this] { senderLoop(); });
+        }
+        senderWake.notify_one();
+    }
+
+    void stopSender()
+    {
+        {
+            std::lock_guard lock(senderMutex);
+            senderQuit = true;
+        }
+        senderWake.notify_one();
+        if (sender.joinable())
+            sender.join();
+    }
+
+    // One turn over both lanes: when to come back (nullopt: when kicked).
+    std::optional<Clock::time_point> serveOnce()
+    {
+        OutputLane::Served served[2];
+        {
+            std::lock_guard lock(portMutex);
+            const auto now = Clock::now();
+            // A turn of its own for each lane: the sender writes one port at a time, so a
+            // message ended in one may be followed by the other's at once.
+            if (outPortOpen)
+                served[0] = outLane.serve(now, &wire, kOutputLane, ++cycle,
+                                          [this](std::span<const std::uint8_t> b, bool, bool) { return sendOut(b); });
+            if (mapper->isOpen())
+                served[1] = mapper->lane().serve(
+                    now, &wire, kMapperLane, ++cycle, [this](std::span<const std::uint8_t> b, bool, bool) {
+                        OutputLane::Piece piece;
+                        piece.error = mapper->sendNow(b);
+                        piece.taken = piece.error == MidiResult::NoError ? b.size() : 0;
+                        return piece;
+                    });
+        }
+        outLane.maintain(reportSink);
+        mapper->lane().maintain(reportSink);
+        std::optional<Clock::time_point> next;
+        for (const OutputLane::Served& s : served) {
+            if (s.waitsForWire)
+                next = Clock::now() + std::chrono::milliseconds(1);
+            if (s.dueAt)
+                next = next ? std::min(*next, *s.dueAt) : *s.dueAt;
+        }
+        return next;
+    }
+
+    void senderLoop()
+    {
+        std::unique_lock lock(senderMutex);
+        while (!senderQuit) {
+            senderKicked = false;
+            lock.unlock();
+            const auto next = serveOnce();
+            lock.lock();
+            if (senderQuit || senderKicked)
+                continue;
+            if (next)
+                senderWake.wait_until(lock, *next, [this] { return senderKicked || senderQuit; });
+            else
+                senderWake.wait(lock, [this] { return senderKicked || senderQuit; });
+        }
+    }
+
+    // A message or a piece of one on the program's output; portMutex held.
+    OutputLane::Piece sendOut(std::span<const std::uint8_t> bytes)
+    {
+        OutputLane::Piece piece;
+        outErrors.clear();
+        try {
+            out->sendMessage(bytes.data(), bytes.size());
+        } catch (...) {
+            piece.error = MidiResult::Error;
+            return piece;
+        }
+        std::string text;
+        if (outErrors.take(&text)) {
+            piece.error = resultForReport(text);
+            return piece;
+        }
+        piece.taken = bytes.size();
+        return piece;
+    }
+
+    // The lane the program's output sends through now.
+    OutputLane& programLane() { return outputOnMapper ? mapper->lane() : outLane; }
+
+    // The output port is open for the sender (or no longer).
+    void setOutPortOpen(bool open)
+    {
+        std::lock_guard lock(portMutex);
+        outPortOpen = open;
+        if (open) {
+            outLane.reopen();
+            outLane.pacer().restart();
+        }
+    }
 
     // Joins what RtMidi's input thread delivers; inputMutex held.
     MidiStreamParser parser;
@@ -285,35 +429,23 @@ struct RtMidiBackend::Impl final : PortBackendCore {
             static_cast<Impl*>(user)->onInput(*message);
     }
 
-    MidiResult send(std::span<const std::uint8_t> bytes)
-    {
-        if (outputOpen && outputOnMapper)
-            return mapper->sendRaw(bytes);
-        if (!out || !outputOpen)
-            return MidiResult::InvalidHandle;
-        outErrors.clear();
-        try {
-            out->sendMessage(bytes.data(), bytes.size());
-        } catch (...) {
-            return MidiResult::Error;
-        }
-        std::string text;
-        if (outErrors.take(&text))
-            return resultForReport(text);
-        return MidiResult::NoError;
-    }
 };
 
 RtMidiBackend::RtMidiBackend(std::string clientName) : m_impl(std::make_unique<Impl>())
 {
     m_impl->clientName = std::move(clientName);
-    m_impl->mapper = std::make_unique<RtMidiMapper>(m_impl->clientName + " MIDI Mapper");
+    m_impl->mapper = std::make_unique<RtMidiMapper>(m_impl->clientName + " MIDI Mapper", m_impl->portMutex);
+    m_impl->reportSink = [this](const MidiOutputReport& r) { reportOutput(r); };
+    Impl* d = m_impl.get();
+    m_impl->outLane.setWakers([d] { d->kickSender(); }, {});
+    m_impl->mapper->lane().setWakers([d] { d->kickSender(); }, {});
 }
 
 RtMidiBackend::~RtMidiBackend()
 {
     closeInput();
     closeOutput();
+    m_impl->stopSender();
     try {
         SilencedCerr quiet;
         m_impl->dropClients();
@@ -322,7 +454,11 @@ RtMidiBackend::~RtMidiBackend()
     }
 }
 
-void RtMidiBackend::setSysexRate(int bytesPerSecond) { m_impl->pacer.setRate(bytesPerSecond); }
+void RtMidiBackend::setSysexRate(int bytesPerSecond)
+{
+    m_impl->outLane.pacer().setRate(bytesPerSecond);
+    m_impl->mapper->lane().pacer().setRate(bytesPerSecond);
+}
 bool RtMidiBackend::systemPresent() const { return alsaSequencerPresent(); }
 std::string RtMidiBackend::systemName() const { return "ALSA"; }
 
@@ -445,7 +581,7 @@ MidiResult RtMidiBackend::openOutput(int id)
         return MidiResult::NotEnabled;
     }
     m_impl->outputOpen = true;
-    m_impl->pacer.restart();
+    m_impl->setOutPortOpen(true);
     return MidiResult::NoError;
 }
 
@@ -462,33 +598,68 @@ MidiResult RtMidiBackend::openVirtualOutput(const std::string& portName)
     if (m_impl->outErrors.take())
         return MidiResult::NotEnabled;
     m_impl->outputOpen = true;
-    m_impl->pacer.restart();
+    m_impl->setOutPortOpen(true);
     return MidiResult::NoError;
 }
 
 void RtMidiBackend::closeOutput()
 {
-    if (!m_impl->endOutput(*m_impl->mapper))
+    Impl& d = *m_impl;
+    if (!d.outputOpen)
         return;
-    try {
-        SilencedCerr quiet;
-        m_impl->out->closePort();
-    } catch (...) {
-        // A port that cannot be closed cleanly is gone already.
+    // A System Exclusive message going out ends after its piece, with F7h, and those not
+    // begun stay; the short messages queued (the notes' releases) still go.
+    OutputLane& lane = d.programLane();
+    lane.cancel([](const OutgoingMessage& m) { return m.paced; },
+                MidiResult::InvalidHandle);
+    (void)lane.waitIdle(Impl::kCloseWait);
+    if (!d.endOutput(*d.mapper))
+        return;
+    {
+        std::lock_guard lock(d.portMutex);
+        d.outPortOpen = false;
+        try {
+            SilencedCerr quiet;
+            d.out->closePort();
+        } catch (...) {
+            // A port that cannot be closed cleanly is gone already.
+        }
+        d.outErrors.clear();
     }
-    m_impl->outErrors.clear();
+    // The sender no longer serves the port: what did not leave in time never will.
+    d.outLane.abandon(MidiResult::InvalidHandle, d.reportSink);
+    d.wire.unclaim(Impl::kOutputLane);
+}
+
+void RtMidiBackend::cancelOutput(std::uint32_t group)
+{
+    if (group == 0 || !m_impl->outputOpen)
+        return;
+    m_impl->programLane().cancel([group](const OutgoingMessage& m) { return m.group == group; });
+}
+
+bool RtMidiBackend::drainOutput(std::chrono::milliseconds limit)
+{
+    if (!m_impl->outputOpen)
+        return true;
+    return m_impl->programLane().waitIdle(limit);
 }
 
 bool RtMidiBackend::outputIsOpen() const { return m_impl->outputOpen; }
 
 MidiMapperPort* RtMidiBackend::mapper() { return m_impl->mapper.get(); }
 
-MidiResult RtMidiBackend::writeShort(std::span<const std::uint8_t> message) { return m_impl->send(message); }
-
-MidiResult RtMidiBackend::writeSysex(std::span<const std::uint8_t> message)
+MidiResult RtMidiBackend::writeMessage(std::span<const std::uint8_t> message, MidiSendTag tag,
+                                       std::uint64_t ticket, bool& queued)
 {
-    // The ALSA event encoder passes a piece on as soon as it holds SysexPacer::kChunkBytes.
-    return m_impl->writePaced(message, [this](std::span<const std::uint8_t> piece) { return m_impl->send(piece); });
+    Impl& d = *m_impl;
+    if (!d.outputOpen)
+        return MidiResult::InvalidHandle;
+    // The ALSA event encoder passes System Exclusive data on as it comes: the sender
+    // paces it in pieces.
+    const MidiResult r = d.programLane().enqueue(message, ticket, tag.group, true);
+    queued = r == MidiResult::NoError;
+    return r;
 }
 
 }  // namespace platform

@@ -18,8 +18,13 @@
 // that other programs can connect to it before anything plays, and its own port is left
 // out of the input list.
 //
-// Output: System Exclusive messages leave in pieces paced to the wire speed of DIN MIDI by
-// default (SysexPacer.h), so that interfaces which drop bytes when flooded get every byte.
+// Output: a sender thread of the backend's sends what is queued for the output and for the
+// Mapper (OutputLane.h), System Exclusive messages of the program in pieces paced to the
+// wire speed of DIN MIDI by default (SysexPacer.h), so that interfaces which drop bytes
+// when flooded get every byte. While a System Exclusive message is partly out on one of
+// the two ports, the other sends nothing. Closing the output ends a System Exclusive
+// message going out after its piece, with F7h, and drops those not begun; the short
+// messages queued still go.
 #pragma once
 
 #include "platform/midi/MidiBackend.h"
@@ -68,10 +73,12 @@ public:
     [[nodiscard]] bool outputIsOpen() const override;
     // "<client name> MIDI Mapper": a client of its own with one virtual output port.
     [[nodiscard]] MidiMapperPort* mapper() override;
+    void cancelOutput(std::uint32_t group) override;
+    [[nodiscard]] bool drainOutput(std::chrono::milliseconds limit) override;
 
 protected:
-    [[nodiscard]] MidiResult writeSysex(std::span<const std::uint8_t> message) override;
-    [[nodiscard]] MidiResult writeShort(std::span<const std::uint8_t> message) override;
+    [[nodiscard]] MidiResult writeMessage(std::span<const std::uint8_t> message, MidiSendTag tag,
+                                          std::uint64_t ticket, bool& queued) override;
 
 private:
     struct Impl;

@@ -1327,8 +1327,10 @@ TEST_F(MidiOverJack, AServerThatStopsIsToldOnceLosesNothingAndMidiDevicesReconne
     EXPECT_TRUE(runUntil([&] { return !init.MidiInOpen && !bar.IsPlaying(); }, kReportWait));
     (void)runUntil([] { return false; }, 500ms);  // time for a second notice, should one come
     const auto lines = monitor();
-    ASSERT_EQ(lines.size(), linesBefore + 2) << "one monitor line for the stop, one for the bank it cut";
+    ASSERT_EQ(lines.size(), linesBefore + 3)
+        << "the bank queued, then one monitor line for the stop, one for the bank it cut";
     const std::vector<std::string> added(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end());
+    EXPECT_EQ(added.front(), "Long Sysex sent: length  4104 bytes") << "the command returned as it went out";
     EXPECT_EQ(std::count(added.begin(), added.end(), "JACK stopped - MIDI devices closed, working offline"), 1);
     EXPECT_EQ(std::count(added.begin(), added.end(),
                          "Long Sysex not sent completely: length  4104 bytes - JACK stopped"),

@@ -1,0 +1,250 @@
+// Brevane - the queue an output port sends from, and the wire its ports share.
+#include "platform/midi/OutputLane.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kByte = 0xFF;
+constexpr std::uint8_t kSysexStart = 0xF0;
+
+std::uint64_t holderOf(std::uint64_t s) { return (s >> 40) & kByte; }
+std::uint64_t releaserOf(std::uint64_t s) { return (s >> 32) & kByte; }
+std::uint32_t cycleOf(std::uint64_t s) { return static_cast<std::uint32_t>(s); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the wire
+
+bool OutputWire::mayGo(int lane, std::uint32_t cycle) const
+{
+    const std::uint64_t s = m_state.load(std::memory_order_acquire);
+    const auto me = static_cast<std::uint64_t>(lane);
+    if (holderOf(s) != kFree)
+        return holderOf(s) == me;
+    // Another lane's message ended in this period: its last piece may stand at any frame.
+    return releaserOf(s) == kFree || releaserOf(s) == me || cycleOf(s) != cycle;
+}
+
+OutputWire::Claim OutputWire::claim(int lane, std::uint32_t cycle)
+{
+    const auto me = static_cast<std::uint64_t>(lane);
+    std::uint64_t s = m_state.load(std::memory_order_acquire);
+    for (;;) {
+        if (holderOf(s) == me)
+            return Claim::Taken;
+        if (!mayGo(lane, cycle) || holderOf(s) != kFree)
+            return Claim::Busy;
+        if ((m_waiting.load(std::memory_order_acquire) & ~(1U << lane)) != 0)
+            return Claim::Deferred;
+        if (m_state.compare_exchange_weak(s, pack(me, releaserOf(s), cycleOf(s)), std::memory_order_acq_rel))
+            return Claim::Taken;
+    }
+}
+
+void OutputWire::release(int lane, std::uint32_t cycle)
+{
+    const auto me = static_cast<std::uint64_t>(lane);
+    std::uint64_t s = m_state.load(std::memory_order_acquire);
+    while (holderOf(s) == me && !m_state.compare_exchange_weak(s, pack(kFree, me, cycle), std::memory_order_acq_rel)) {
+    }
+}
+
+void OutputWire::unclaim(int lane)
+{
+    const auto me = static_cast<std::uint64_t>(lane);
+    std::uint64_t s = m_state.load(std::memory_order_acquire);
+    while (holderOf(s) == me &&
+           !m_state.compare_exchange_weak(s, pack(kFree, releaserOf(s), cycleOf(s)), std::memory_order_acq_rel)) {
+    }
+}
+
+void OutputWire::setWaiting(int lane, bool waiting)
+{
+    const std::uint32_t bit = 1U << lane;
+    if (waiting)
+        m_waiting.fetch_or(bit, std::memory_order_acq_rel);
+    else if (m_waiting.load(std::memory_order_relaxed) & bit)
+        m_waiting.fetch_and(~bit, std::memory_order_acq_rel);
+}
+
+bool OutputWire::held() const { return holderOf(m_state.load(std::memory_order_acquire)) != kFree; }
+
+// ---------------------------------------------------------------- the lane
+
+OutputLane::OutputLane() = default;
+
+OutputLane::~OutputLane()
+{
+    for (OutgoingMessage* m : m_inFlight)
+        delete m;
+}
+
+void OutputLane::setWakers(std::function<void()> server, std::function<void()> maintainer)
+{
+    m_wakeServer = std::move(server);
+    m_wakeMaintainer = std::move(maintainer);
+}
+
+MidiResult OutputLane::enqueue(std::span<const std::uint8_t> message, std::uint64_t ticket, std::uint32_t group,
+                               bool paced)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_abandoned)
+            return MidiResult::NoDevice;
+        if (m_inFlight.size() >= kMaxQueuedMessages || m_queuedBytes + message.size() > kMaxQueuedBytes)
+            return MidiResult::NotReady;
+        auto* m = new OutgoingMessage;
+        m->bytes.assign(message.begin(), message.end());
+        m->ticket = ticket;
+        m->group = group;
+        m->sysex = !message.empty() && message.front() == kSysexStart;
+        m->paced = paced && m->sysex;
+        m_inFlight.push_back(m);
+        m_queuedBytes += message.size();
+        m_unreported.fetch_add(1, std::memory_order_release);
+        feed();
+    }
+    if (m_wakeServer)
+        m_wakeServer();
+    return MidiResult::NoError;
+}
+
+void OutputLane::cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result)
+{
+    bool any = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (OutgoingMessage* m : m_inFlight) {
+            int expected = -1;
+            if (which(*m) && m->cancelled.compare_exchange_strong(expected, static_cast<int>(result)))
+                any = true;
+        }
+    }
+    if (any && m_wakeServer)
+        m_wakeServer();
+}
+
+bool OutputLane::idle() const { return m_unreported.load(std::memory_order_acquire) == 0; }
+
+bool OutputLane::waitIdle(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_idleChanged.wait_for(lock, limit, [this] { return m_inFlight.empty(); });
+}
+
+void OutputLane::feed()
+{
+    while (m_fed < m_inFlight.size() && m_fed < kRingSlots) {
+        OutgoingMessage* m = m_inFlight[m_fed];
+        std::uint8_t raw[sizeof m];
+        std::memcpy(raw, &m, sizeof m);
+        if (!m_ring.write(raw))
+            break;
+        ++m_fed;
+    }
+}
+
+MidiOutputReport OutputLane::reportOf(const OutgoingMessage& m)
+{
+    MidiOutputReport r;
+    r.ticket = m.ticket;
+    r.group = m.group;
+    r.outcome = m.outcome;
+    r.result = m.result;
+    r.size = m.bytes.size();
+    r.bytesOut = std::min(m.offset, m.bytes.size());
+    return r;
+}
+
+void OutputLane::maintain(const ReportSink& sink)
+{
+    std::vector<MidiOutputReport> reports;
+    {
+        std::lock_guard lock(m_mutex);
+        OutgoingMessage* m = nullptr;
+        std::uint8_t raw[sizeof m];
+        while (m_done.read(raw)) {
+            std::memcpy(&m, raw, sizeof m);
+            // The server finishes messages in the order they were queued.
+            if (m_inFlight.empty() || m_inFlight.front() != m)
+                continue;
+            m_inFlight.pop_front();
+            --m_fed;
+            m_queuedBytes -= m->bytes.size();
+            if (m->ticket != 0)
+                reports.push_back(reportOf(*m));
+            delete m;
+            m_unreported.fetch_sub(1, std::memory_order_release);
+        }
+        feed();
+        if (m_inFlight.empty())
+            m_idleChanged.notify_all();
+    }
+    if (sink)
+        for (const MidiOutputReport& r : reports)
+            sink(r);
+    // The ring has room again: what waited may go.
+    if (!reports.empty() && m_wakeServer)
+        m_wakeServer();
+}
+
+void OutputLane::abandon(MidiResult result, const ReportSink& sink)
+{
+    maintain(sink);
+    std::vector<MidiOutputReport> reports;
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        for (OutgoingMessage* m : m_inFlight) {
+            m->outcome = MidiOutputOutcome::Refused;
+            m->result = result;
+            if (m->ticket != 0)
+                reports.push_back(reportOf(*m));
+            delete m;
+        }
+        m_inFlight.clear();
+        m_fed = 0;
+        m_queuedBytes = 0;
+        m_unreported.store(0, std::memory_order_release);
+        m_ring.clear();
+        m_done.clear();
+        m_idleChanged.notify_all();
+    }
+    if (sink)
+        for (const MidiOutputReport& r : reports)
+            sink(r);
+}
+
+void OutputLane::reopen()
+{
+    std::lock_guard lock(m_mutex);
+    m_abandoned = false;
+}
+
+OutgoingMessage* OutputLane::head() const
+{
+    OutgoingMessage* m = nullptr;
+    std::uint8_t raw[sizeof m];
+    if (!m_ring.peek(raw))
+        return nullptr;
+    std::memcpy(&m, raw, sizeof m);
+    return m;
+}
+
+void OutputLane::finish(OutgoingMessage* m, MidiOutputOutcome outcome, MidiResult result)
+{
+    m->outcome = outcome;
+    m->result = result;
+    m_ring.skip(sizeof m);
+    std::uint8_t raw[sizeof m];
+    std::memcpy(raw, &m, sizeof m);
+    // Never full: the maintainer feeds the ring only while the two rings together hold
+    // fewer than one ring's slots.
+    (void)m_done.write(raw);
+}
+
+}  // namespace platform

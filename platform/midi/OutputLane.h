@@ -1,0 +1,265 @@
+// Brevane - the queue an output port sends from, and the rule that keeps the program's
+// ports out of each other's System Exclusive messages.
+//
+// OutputLane: messages queued by the program's threads go out, in order, from the thread
+// that serves the port (a JACK process thread, which must neither lock nor allocate, or a
+// sender thread). Three sides meet in it:
+// - producers (enqueue, cancel, close: any thread but the server's, one at a time under
+//   the lane's lock) own each message from enqueue until it is reported;
+// - the server (serve) takes messages from a lock-free ring of pointers, sends them piece
+//   by piece, paces System Exclusive data where asked to (SysexPacer.h), ends a cancelled
+//   one after the piece going out with F7h, and hands finished messages back through a
+//   second lock-free ring;
+// - the maintainer (maintain: a thread that may lock and allocate) reports what has
+//   finished, frees it, and moves waiting messages into the server's ring.
+// A message is never copied or freed by the server, and the queue takes any number of
+// messages of any size up to its caps without making a producer wait.
+//
+// OutputWire: the ports of one backend that may reach one instrument. While one lane has
+// a System Exclusive message partly out (it holds the wire), the others send nothing; a
+// lane that waited for the wire takes its turn before the holder starts another message.
+// Servers that run at the same time (JACK clients in parallel) settle it with one atomic
+// word; a lane never starts anything in the period in which another lane let the wire go,
+// and places the first piece of a System Exclusive message it starts at the period's last
+// frame, so that no event of another port in that period can be merged after it.
+#pragma once
+
+#include "platform/midi/MidiBackend.h"
+#include "platform/midi/SpscByteRing.h"
+#include "platform/midi/SysexPacer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+class OutputWire {
+public:
+    enum class Claim : int {
+        Taken = 0,     // the lane holds the wire
+        Busy = 1,      // another lane holds it, or let it go in this period
+        Deferred = 2,  // free, but another lane waits for its turn first
+    };
+
+    // May the lane send a short message now, in the period numbered cycle?
+    [[nodiscard]] bool mayGo(int lane, std::uint32_t cycle) const;
+    // Takes the wire for a System Exclusive message.
+    [[nodiscard]] Claim claim(int lane, std::uint32_t cycle);
+    // The lane's message has ended: no other lane starts anything in this period.
+    void release(int lane, std::uint32_t cycle);
+    // The lane took the wire and sent nothing after all.
+    void unclaim(int lane);
+    // The lane waits for the wire (true), or has had its turn (false).
+    void setWaiting(int lane, bool waiting);
+    [[nodiscard]] bool held() const;
+
+private:
+    static constexpr std::uint64_t kFree = 0xFF;
+    // Bits 40-47: the lane holding the wire (kFree: none); 32-39: the lane that let it go
+    // last; 0-31: the period in which it did.
+    static std::uint64_t pack(std::uint64_t holder, std::uint64_t releaser, std::uint32_t cycle)
+    {
+        return (holder << 40) | (releaser << 32) | cycle;
+    }
+    std::atomic<std::uint64_t> m_state{pack(kFree, kFree, 0)};
+    std::atomic<std::uint32_t> m_waiting{0};  // a bit for each lane
+};
+
+// One message queued for output.
+struct OutgoingMessage {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t ticket = 0;  // 0: nobody is told of it
+    std::uint32_t group = 0;
+    bool paced = false;  // System Exclusive data paced to the wire speed
+    bool sysex = false;
+    // Set by a producer: the MidiResult (as an int) to report it Cut with; -1 while it goes on.
+    std::atomic<int> cancelled{-1};
+    // The server's: bytes that went, and how it ended.
+    std::size_t offset = 0;
+    MidiOutputOutcome outcome = MidiOutputOutcome::Sent;
+    MidiResult result = MidiResult::NoError;
+};
+
+class OutputLane {
+public:
+    using Clock = std::chrono::steady_clock;
+    using ReportSink = std::function<void(const MidiOutputReport&)>;
+
+    // What may wait at most; beyond it a send is refused (NotReady) at once.
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kMaxQueuedMessages = std::size_t{1} << 18;
+
+    OutputLane();
+    ~OutputLane();
+    OutputLane(const OutputLane&) = delete;
+    OutputLane& operator=(const OutputLane&) = delete;
+
+    // Called after a producer queued or cancelled something (the server may have work),
+    // and after the server finished a message (the maintainer has work). Set before use.
+    void setWakers(std::function<void()> server, std::function<void()> maintainer);
+    [[nodiscard]] SysexPacer& pacer() { return m_pacer; }
+
+    // ---- producers
+    // Queues a whole message; NotReady when the queue is full, NoDevice after abandon().
+    [[nodiscard]] MidiResult enqueue(std::span<const std::uint8_t> message, std::uint64_t ticket,
+                                     std::uint32_t group, bool paced);
+    // Ends the queued messages for which which() holds (see MidiBackend::cancelOutput),
+    // reported Cut with result.
+    void cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result = MidiResult::NoError);
+    // Nothing is queued or going out, and everything finished has been reported.
+    [[nodiscard]] bool idle() const;
+    // Waits until idle(), for at most limit (the maintainer must run meanwhile); true when idle.
+    [[nodiscard]] bool waitIdle(std::chrono::milliseconds limit);
+
+    // ---- the maintainer
+    // Reports what the server finished (to sink, outside the lane's lock), frees it, and
+    // fills the server's ring from what waits.
+    void maintain(const ReportSink& sink);
+    // The server will never run again (the MIDI system went away): everything still queued
+    // is reported Refused with result, with what went of it, and enqueue() refuses from now
+    // on. Only while no server runs.
+    void abandon(MidiResult result, const ReportSink& sink);
+    // Takes back abandon(): the lane serves again (a new server).
+    void reopen();
+
+    // ---- the server
+    // What the server's port does with a piece of a message (see serve()).
+    struct Piece {
+        std::size_t taken = 0;  // 0: no room now
+        MidiResult error = MidiResult::NoError;
+    };
+    // How serve() left off: nothing more to send, or come back at the time given (paced
+    // data), or when the port has room or the wire is free again.
+    struct Served {
+        bool empty = true;                       // nothing is left to send
+        std::optional<Clock::time_point> dueAt;  // paced data may go on then
+        bool waitsForWire = false;               // another lane has the wire, or the turn
+    };
+    // Sends what may go now through write(bytes, sysexStart, mayCut) -> Piece: sysexStart
+    // marks the first piece of a System Exclusive message; a port may take fewer bytes
+    // than given only when mayCut. With a wire, the lane is `lane` of it in the period
+    // numbered cycle. Never locks or allocates.
+    template <class Write>
+    Served serve(Clock::time_point now, OutputWire* wire, int lane, std::uint32_t cycle, Write&& write);
+
+private:
+    [[nodiscard]] OutgoingMessage* head() const;
+    // The head message is done: it goes to the maintainer.
+    void finish(OutgoingMessage* m, MidiOutputOutcome outcome, MidiResult result);
+    void feed();  // lock held
+    static MidiOutputReport reportOf(const OutgoingMessage& m);
+
+    static constexpr std::size_t kRingSlots = 1024;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idleChanged;
+    // Every message queued and not yet reported, oldest first: the first m_fed are in the
+    // server's ring or finished, the rest wait.
+    std::deque<OutgoingMessage*> m_inFlight;
+    std::size_t m_fed = 0;
+    std::size_t m_queuedBytes = 0;
+    bool m_abandoned = false;
+    std::atomic<std::size_t> m_unreported{0};
+
+    SpscByteRing m_ring{kRingSlots * sizeof(OutgoingMessage*)};  // to the server
+    SpscByteRing m_done{kRingSlots * sizeof(OutgoingMessage*)};  // from the server
+    SysexPacer m_pacer;
+    std::function<void()> m_wakeServer;
+    std::function<void()> m_wakeMaintainer;
+};
+
+// ---- the server's loop
+
+template <class Write>
+OutputLane::Served OutputLane::serve(Clock::time_point now, OutputWire* wire, int lane, std::uint32_t cycle,
+                                     Write&& write)
+{
+    constexpr std::uint8_t kEnd[1] = {0xF7};
+    bool finished = false;
+    Served served;
+    for (;;) {
+        OutgoingMessage* m = head();
+        if (m == nullptr) {
+            if (wire)
+                wire->setWaiting(lane, false);
+            break;
+        }
+        served.empty = false;
+        const bool begun = m->offset > 0;
+        if (const int why = m->cancelled.load(std::memory_order_acquire); why >= 0) {
+            // Of a System Exclusive message partly out, F7h ends what went.
+            if (begun && m->sysex) {
+                const Piece end = write(std::span<const std::uint8_t>(kEnd), false, false);
+                if (end.error == MidiResult::NoError && end.taken == 0)
+                    break;
+                if (wire)
+                    wire->release(lane, cycle);
+            }
+            finish(m, MidiOutputOutcome::Cut, static_cast<MidiResult>(why));
+            finished = true;
+            continue;
+        }
+        std::size_t n = m->bytes.size() - m->offset;
+        if (m->paced) {
+            if (!m_pacer.mayGo(now)) {
+                served.dueAt = m_pacer.dueAt();
+                break;
+            }
+            n = std::min(n, SysexPacer::kChunkBytes);
+        }
+        if (!begun && wire) {
+            if (m->sysex) {
+                const OutputWire::Claim c = wire->claim(lane, cycle);
+                if (c != OutputWire::Claim::Taken) {
+                    if (c == OutputWire::Claim::Busy)
+                        wire->setWaiting(lane, true);
+                    served.waitsForWire = true;
+                    break;
+                }
+            } else if (!wire->mayGo(lane, cycle)) {
+                wire->setWaiting(lane, true);
+                served.waitsForWire = true;
+                break;
+            }
+        }
+        const Piece piece = write(std::span<const std::uint8_t>(m->bytes).subspan(m->offset, n), m->sysex && !begun,
+                                  m->sysex && !m->paced);
+        if (piece.error != MidiResult::NoError) {
+            if (wire && m->sysex)
+                wire->release(lane, cycle);
+            finish(m, MidiOutputOutcome::Refused, piece.error);
+            finished = true;
+            continue;
+        }
+        if (piece.taken == 0) {
+            if (!begun && wire && m->sysex)
+                wire->unclaim(lane);
+            break;
+        }
+        if (m->paced)
+            m_pacer.count(piece.taken, now);
+        if (!begun && wire)
+            wire->setWaiting(lane, false);
+        m->offset += piece.taken;
+        if (m->offset < m->bytes.size())
+            continue;
+        if (wire && m->sysex)
+            wire->release(lane, cycle);
+        finish(m, MidiOutputOutcome::Sent, MidiResult::NoError);
+        finished = true;
+    }
+    if (finished && m_wakeMaintainer)
+        m_wakeMaintainer();
+    return served;
+}
+
+}  // namespace platform
