@@ -428,8 +428,9 @@ void MidiTransferCommands::sendNextSlice()
     send.notSent += refused;
     send.offered += size;
     send.pending += queued;
-    // The MIDI system went away under the slice: nothing more can go.
-    if (refused > 0 && objMIDIInit().closedSince({false, true}) && !send.endAsked)
+    // The MIDI system went away under the slice: nothing more can go, whatever was pressed
+    // in the box that said so.
+    if (refused > 0 && objMIDIInit().closedSince({false, true}))
         send.endAsked = SendEnd::Cut;
     if (send.pending > 0) {
         // Escape or the exit came while the slice was handed over: what is queued ends now.
@@ -449,7 +450,7 @@ void MidiTransferCommands::sliceReport(const platform::MidiOutputReport& report)
     if (report.outcome != platform::MidiOutputOutcome::Sent) {
         send.notSent += report.size - std::min(report.bytesOut, report.size);
         // The output closed or the MIDI system went away under it: nothing more can go.
-        if (!send.endAsked && (!objMIDIInit().MidiOutOpen || objMIDIInit().MidiSystemIsGone()))
+        if (!objMIDIInit().MidiOutOpen || objMIDIInit().MidiSystemIsGone())
             send.endAsked = SendEnd::Cut;
     }
     if (send.pending == 0 && !send.inSlice)
@@ -507,9 +508,9 @@ void MidiTransferCommands::finishFileSend(SendEnd how)
         EndOutputGroup(send->group);
     }
     std::size_t unfinished = 0;
-    if (how == SendEnd::ByUser || how == SendEnd::ByExit) {
-        // A message the stopped file left unfinished is not sent: it counts among what
-        // did not go, and the line below says so.
+    if (how != SendEnd::Whole) {
+        // A message the ended send left unfinished is not sent: it counts among what did
+        // not go, and the line below says so.
         send->stream.finish([&](platform::MidiPiece&& p) { unfinished += p.bytes.size(); });
     } else {
         (void)EndSysexSlices(send->stream, &unfinished);

@@ -581,6 +581,237 @@ TEST_F(TransfersTest, EscapeTheExitOrTheCommandsGoingEndASendAfterTheSliceGoingO
     }
 }
 
+// On an output paced at the wire speed, as the real ones are: a send returns before its
+// bytes have gone and nothing the window's thread calls waits for the wire; what went is
+// learnt from the output's reports, as they come on the program's event loop. A file send's
+// pause begins when its slice has gone, and Escape, the exit, the output closing or the
+// MIDI system going end a message within the piece going out, an F7h ending what went.
+TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
+{
+    backend.setPacedRate(platform::SysexPacer::kWireBytesPerSecond);
+    svc.setTick(5);
+    // Reports come on the program's event loop, as a Qt application delivers them.
+    svc.onProcessEvents([](std::int64_t) { midi::ProcessMidiInput(); });
+    const auto runFor = [&](std::int64_t ms) {
+        const std::int64_t until = svc.nowMs() + ms;
+        while (svc.nowMs() < until)
+            svc.processEvents(10);
+    };
+    const auto runUntil = [&](const std::function<bool()>& done, std::int64_t limitMs) {
+        const std::int64_t until = svc.nowMs() + limitMs;
+        while (!done() && svc.nowMs() < until)
+            svc.processEvents(10);
+        return done();
+    };
+    const std::string bank = str(backend.dx7().bulkDump());
+    const auto timeOfEveryCall = [&](const std::function<void()>& call) {
+        const std::int64_t before = svc.nowMs();
+        call();
+        return svc.nowMs() - before;
+    };
+    {
+        SCOPED_TRACE("Send Bank");
+        activeList(32, banklib::FileType::Packed);
+        const std::int64_t start = svc.nowMs();
+        EXPECT_EQ(timeOfEveryCall([&] { commands.mnuMIDIsend_Click(1); }), 0) << "the command returned at once";
+        EXPECT_TRUE(backend.sentMessages().empty()) << "returned before its bytes went";
+        EXPECT_EQ(svc.statusText(1), "Please wait - sending Bank 1 to MIDI");
+        EXPECT_FALSE(monitorHas("Midi output completed OK"));
+        ASSERT_TRUE(runUntil([&] { return statusShown("Bank 1 sent to MIDI"); }, 3000));
+        ASSERT_EQ(received(Kind::Bank).size(), 1U);
+        // 4104 bytes at 3125 a second, at most one piece ahead of the wire.
+        EXPECT_GE(backend.sentTimesMs().back() - start, 1250);
+        EXPECT_LE(backend.sentTimesMs().back() - start, 1350);
+        EXPECT_TRUE(monitorHas("Midi output completed OK"));
+        EXPECT_EQ(backend.sentPieces().size(), 33U);
+    }
+    {
+        // Two banks: the first slice ends no message; the second ends the first bank, which
+        // goes out over 1.3 s, and only then does its pause begin.
+        SCOPED_TRACE("the pause after a slice begins once it has gone");
+        backend.clearSent();
+        svc.clear();
+        svc.answerFile(write("two.syx", bank + bank));
+        commands.mnuMIDIsend_Click(2);
+        ASSERT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 10000));
+        ASSERT_EQ(backend.sentMessages().size(), 2U);
+        ASSERT_EQ(backend.sentPieces().size(), 66U);
+        const std::int64_t firstBankGone = backend.sentTimesMs()[0];
+        const std::int64_t secondBankBegins = backend.sentPieces()[33].atMs;
+        EXPECT_GE(secondBankBegins - firstBankGone, 1000);
+        EXPECT_LE(secondBankBegins - firstBankGone, 1020);
+        EXPECT_TRUE(statusShown("two.syx sent to Midi ( 8208) bytes"));
+        EXPECT_EQ(received(Kind::Bank).size(), 3U);
+    }
+    // One 100,000-byte message: whole after 25 slices, then 32 s on the wire.
+    std::string huge = "\xF0\x43\x00\x7E";
+    for (std::size_t i = huge.size(); i + 1 < 100000; ++i)
+        huge += static_cast<char>(i & 0x3F);
+    huge += '\xF7';
+    const std::string hugePath = write("huge.syx", huge);
+    struct Row {
+        const char* what;
+        std::function<void()> end;
+        std::string why;
+        bool endedByF7;  // the end of what went is marked; a system gone takes nothing more
+    };
+    const Row rows[] = {
+        {"Escape", [&] { EXPECT_TRUE(commands.endFileSend(false)); }, "stopped with Esc", true},
+        {"the exit", [&] { EXPECT_TRUE(commands.endFileSend(true)); }, "stopped by Exit", true},
+        {"the output closed", [&] { midi::CloseMidiDevices(false, true); }, "the MIDI output was closed", true},
+        {"the MIDI system gone", [&] { backend.loseSystem(true); }, "DX7 Simulator stopped", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("a 100,000-byte message ended by ") + row.what);
+        if (!init.MidiOutOpen) {
+            backend.refreshDevices();
+            ASSERT_TRUE(openBoth());
+        }
+        backend.clearSent();
+        svc.clear();
+        svc.answer(MsgAnswer::Ok);  // the system's notice, should it come
+        svc.answerFile(hugePath);
+        commands.mnuMIDIsend_Click(2);
+        ASSERT_TRUE(runUntil([&] { return backend.sentPieces().size() >= 20; }, 60000)) << "the message goes out";
+        const std::size_t piecesBefore = backend.sentPieces().size();
+        const std::int64_t endedAt = svc.nowMs();
+        EXPECT_EQ(timeOfEveryCall(row.end), 0);
+        ASSERT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 200)) << "ended within one piece";
+        const std::size_t went = piecesBefore * platform::SysexPacer::kChunkBytes;
+        if (row.endedByF7) {
+            ASSERT_EQ(backend.sentMessages().size(), 1U);
+            const Bytes& cut = backend.sentMessages()[0];
+            ASSERT_EQ(cut.size(), went + 1) << "no piece went after the end was asked for";
+            EXPECT_EQ(cut.back(), 0xF7);
+            EXPECT_TRUE(std::equal(cut.begin(), cut.end() - 1, huge.begin(),
+                                   [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+            EXPECT_LE(backend.sentTimesMs()[0] - endedAt, 41);
+        } else {
+            EXPECT_TRUE(backend.sentMessages().empty());
+            EXPECT_EQ(backend.sentPieces().size(), piecesBefore);
+        }
+        const std::string said = "huge.syx not sent completely: " + row.why + " (" + std::to_string(went) +
+                                 " of 100000 bytes sent)";
+        const auto texts = statusTexts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), said), 1) << said;
+        EXPECT_TRUE(monitorHas(said));
+        EXPECT_FALSE(svc.busy());
+        runFor(2000);
+        EXPECT_EQ(backend.sentPieces().size(), piecesBefore + (row.endedByF7 ? 1U : 0U)) << "nothing more went";
+    }
+    svc.onProcessEvents({});
+}
+
+// What ends a send while a slice is being handed over, and what a send leaves behind.
+TEST_F(TransfersTest, ASliceCutByTheSystemGoingSaysSoWhateverIsPressedInItsBoxAndASendLeavesNoTimerBehind)
+{
+    const std::string bank = str(backend.dx7().bulkDump());
+    const std::string path = write("three.syx", bank + bank + bank);
+    const auto progressTexts = [&] {
+        const auto all = statusTexts();
+        return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [](const std::string& t) {
+            return t.find("kb sent out of 12 kb - press Esc to stop sending") != std::string::npos;
+        }));
+    };
+    for (const bool exiting : {false, true}) {
+        // The system goes after the first slice; the second slice's bank is refused, and
+        // the notice's box comes while the slice is handed over. Escape or the exit pressed
+        // there: the send ends once the slice is over, and says the truth once.
+        SCOPED_TRACE(exiting ? "the exit in the box" : "Escape in the box");
+        if (!init.MidiOutOpen) {
+            backend.refreshDevices();
+            ASSERT_TRUE(openBoth());
+        }
+        svc.clear();
+        backend.clearSent();
+        const std::size_t linesBefore = monitorMessages().size();
+        bool lost = false;
+        int ends = 0;
+        svc.onProcessEvents([&](std::int64_t now) {
+            // Just as the pause after the first slice ends: the notice waits in the input
+            // queue, and the second slice's refusal finds it there.
+            const auto& history = svc.statusHistory();
+            const auto first = std::find_if(history.begin(), history.end(), [](const auto& st) {
+                return st.text.find("kb sent out of 12 kb") != std::string::npos;
+            });
+            if (!lost && first != history.end() && now >= first->atMs + 1000) {
+                lost = true;
+                backend.loseSystem(true);
+            }
+        });
+        svc.whileMessageShown([&](const std::string&) {
+            if (commands.sendingFile()) {
+                ++ends;
+                EXPECT_TRUE(commands.endFileSend(exiting));
+            }
+        });
+        svc.answerFile(path);
+        sendFile();
+        svc.onProcessEvents({});
+        svc.whileMessageShown({});
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(ends, 1) << "the notice's box came inside the slice";
+        const std::string said = "three.syx not sent completely: DX7 Simulator stopped (0 of 12312 bytes sent)";
+        const auto texts = statusTexts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), said), 1) << ::testing::PrintToString(texts);
+        auto lines = monitorMessages();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(linesBefore));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), said), 1);
+        EXPECT_TRUE(backend.sentMessages().empty());
+        EXPECT_FALSE(svc.busy());
+        platform::PauseWithEvents(3000);
+        EXPECT_TRUE(backend.sentMessages().empty()) << "nothing more went";
+    }
+    if (!init.MidiOutOpen) {
+        backend.refreshDevices();
+        ASSERT_TRUE(openBoth());
+    }
+    {
+        // The output closes in a pause (no message of the file is on its way): the next slice
+        // finds it closed and sends nothing, so no slice says it could not go.
+        SCOPED_TRACE("the output closed in a pause");
+        svc.clear();
+        const std::size_t linesBefore = monitorMessages().size();
+        bool closed = false;
+        svc.onProcessEvents([&](std::int64_t) {
+            if (!closed && progressTexts() == 2) {
+                closed = true;
+                midi::CloseMidiDevices(false, true);
+            }
+        });
+        svc.answerFile(path);
+        sendFile();
+        svc.onProcessEvents({});
+        ASSERT_TRUE(closed);
+        auto lines = monitorMessages();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(linesBefore));
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("Sysex slice:", 0), std::string::npos) << line;
+        EXPECT_TRUE(statusShown("three.syx not sent completely: the MIDI output was closed (4104 of 12312 bytes sent)"));
+        backend.refreshDevices();
+        ASSERT_TRUE(openBoth());
+    }
+    {
+        // A second send started while the first one's final text stands: that text's timed
+        // clear goes with it, and the new send's texts stand.
+        SCOPED_TRACE("a new send within a second of the last");
+        svc.clear();
+        svc.answerFile(write("one.syx", bank));
+        sendFile();
+        ASSERT_EQ(svc.statusText(1), "one.syx sent to Midi ( 4104) bytes");
+        platform::PauseWithEvents(500);
+        svc.answerFile(path);
+        commands.mnuMIDIsend_Click(2);
+        const std::string progress = "Please wait - sending three.syx to Midi 4 kb sent out of 12 kb - press Esc to "
+                                     "stop sending";
+        EXPECT_EQ(svc.statusText(1), progress);
+        platform::PauseWithEvents(700);
+        EXPECT_EQ(svc.statusText(1), progress) << "not wiped by the last send's clear";
+        midi::testing::WaitForFileSendEnd(commands);
+        EXPECT_TRUE(statusShown("three.syx sent to Midi ( 12312) bytes"));
+    }
+}
+
 TEST_F(TransfersTest, ASlotSentDuringAFilesPauseNeverCutsItAndAFailedSendLeavesNothingBehind)
 {
     // A parameter change kept byte for byte, sent while a bank file waits between its slices.
@@ -654,8 +885,7 @@ TEST_F(TransfersTest, TheStopNoticeGetsThroughAFullQueueAndSendsCutByTheLossSayS
     auto all = monitorMessages();
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(rows), all.end()),
               (std::vector<std::string>{
-                  "Midi output completed OK", "Sysex slice: 4104 bytes not sent - DX7 Simulator stopped",
-                  "Sysex slice: 4080 bytes not sent - DX7 Simulator stopped", fileCut,
+                  "Midi output completed OK", "Sysex slice: 4104 bytes not sent - DX7 Simulator stopped", fileCut,
                   "Long Sysex not sent completely: length  4104 bytes - DX7 Simulator stopped"}));
     EXPECT_TRUE(init.MidiInOpen && init.MidiOutOpen) << "the notice is still to come";
 
