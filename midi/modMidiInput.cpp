@@ -18,6 +18,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -44,6 +45,9 @@ constexpr std::size_t kParameterChangeBytes = 7;
 constexpr std::size_t kLongFrom = 4;  // messages of 4 bytes or more (but not 7) are long
 
 constexpr std::int32_t kInputStoppedMs = 250;
+// How long the program's end waits at most for what it sent to go out: a 100,000-byte
+// message takes 32 s at the wire speed.
+constexpr auto kExitDrainLimit = std::chrono::seconds(60);
 using platform::kCrLf;
 
 // What the input queue holds at most, counted as each notification's record and bytes.
@@ -651,6 +655,10 @@ void CloseMidiDevices(bool closeInput, bool closeOutput, bool systemGone)
         // output or to one opened before its next note was due.
         ForgetTimedNotes();
         if (backend) {
+            // At the program's end what was sent goes out whole before the output closes;
+            // at any other time a System Exclusive message going out is ended.
+            if (!systemGone && w.appClosing())
+                (void)backend->drainOutput(kExitDrainLimit);
             if (!systemGone)
                 backend->resetOutput();
             backend->closeOutput();

@@ -5,13 +5,17 @@
 #include "platform/midi/LoopbackMidiBackend.h"
 #include "platform/midi/MidiMapperPort.h"
 #include "platform/midi/MidiStreamParser.h"
+#include "platform/midi/OutputLane.h"
 #include "platform/midi/RtMidiBackend.h"
 #include "platform/midi/SimulatedDX7Backend.h"
 #include "platform/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <random>
 #include <fcntl.h>
 #include <numeric>
 #include <unistd.h>
@@ -338,6 +342,220 @@ TEST(MidiBackendSend, StreamReportsWhatCouldNotBeSent)
     const auto failed = b.sendStream(stream, Bytes{0x90, 60, 1});
     EXPECT_EQ(failed.result, MidiResult::NotReady);
     EXPECT_EQ(failed.bytesNotSent, 3U);
+}
+
+// ---- the output queue and the wire its ports share
+
+namespace {
+
+using LaneClock = OutputLane::Clock;
+
+// A port that takes every piece whole and keeps what it took, or refuses from a point on.
+struct PortRecord {
+    std::vector<Bytes> pieces;
+    std::size_t refuseAfter = SIZE_MAX;  // pieces taken before it refuses
+    OutputLane::Piece operator()(std::span<const std::uint8_t> b, bool, bool)
+    {
+        OutputLane::Piece piece;
+        if (pieces.size() >= refuseAfter) {
+            piece.error = MidiResult::NotReady;
+            return piece;
+        }
+        pieces.emplace_back(b.begin(), b.end());
+        piece.taken = b.size();
+        return piece;
+    }
+};
+
+std::vector<MidiOutputReport> maintain(OutputLane& lane)
+{
+    std::vector<MidiOutputReport> reports;
+    lane.maintain([&](const MidiOutputReport& r) { reports.push_back(r); });
+    return reports;
+}
+
+}  // namespace
+
+// A lane sends whole messages in order, paces System Exclusive data in pieces at the wire
+// speed without ever waiting, ends a message cut part-way with F7h, and tells what became
+// of each: whole, cut, or refused, with how much of it went.
+TEST(OutputLane, PacesPiecesCutsWithF7AndReportsWhatWent)
+{
+    OutputLane lane;
+    const LaneClock::time_point t0{std::chrono::seconds(100)};
+    const Bytes bank = sysex(4102);
+    const Bytes note = {0x90, 60, 100};
+    ASSERT_EQ(lane.enqueue(bank, 1, 7, true), MidiResult::NoError);
+    ASSERT_EQ(lane.enqueue(note, 2, 0, true), MidiResult::NoError);
+    ASSERT_EQ(lane.enqueue(sysex(300), 3, 7, true), MidiResult::NoError);
+    EXPECT_FALSE(lane.idle());
+    PortRecord port;
+    {
+        SCOPED_TRACE("paced: a piece at a time, one piece ahead of the wire");
+        auto served = lane.serve(t0, nullptr, 0, 0, port);
+        ASSERT_EQ(port.pieces.size(), 2U) << "the first piece, and one more while a piece is ahead";
+        EXPECT_EQ(port.pieces[0].size(), SysexPacer::kChunkBytes);
+        ASSERT_TRUE(served.dueAt.has_value());
+        // 128 bytes at 3125 a second: 40.96 ms each.
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(*served.dueAt - t0).count(), 40960);
+        EXPECT_EQ(lane.serve(t0 + std::chrono::milliseconds(20), nullptr, 0, 0, port).dueAt, served.dueAt);
+        EXPECT_EQ(port.pieces.size(), 2U) << "nothing before its time";
+        for (int ms = 41; port.pieces.size() < 20; ms += 41)
+            (void)lane.serve(t0 + std::chrono::milliseconds(ms), nullptr, 0, 0, port);
+        EXPECT_TRUE(maintain(lane).empty()) << "nothing has ended yet";
+    }
+    {
+        SCOPED_TRACE("the bank's group cut: F7h after the piece that went; the note still goes");
+        lane.cancel([](const OutgoingMessage& m) { return m.group == 7; });
+        (void)lane.serve(t0 + std::chrono::seconds(1), nullptr, 0, 0, port);
+        ASSERT_EQ(port.pieces.size(), 22U);
+        EXPECT_EQ(port.pieces[20], Bytes{0xF7});
+        EXPECT_EQ(port.pieces[21], note);
+        const auto reports = maintain(lane);
+        ASSERT_EQ(reports.size(), 3U);
+        EXPECT_EQ(reports[0].ticket, 1U);
+        EXPECT_EQ(reports[0].outcome, MidiOutputOutcome::Cut);
+        EXPECT_EQ(reports[0].bytesOut, 20 * SysexPacer::kChunkBytes);
+        EXPECT_EQ(reports[0].size, bank.size());
+        EXPECT_EQ(reports[1].outcome, MidiOutputOutcome::Sent);
+        EXPECT_EQ(reports[2].ticket, 3U);
+        EXPECT_EQ(reports[2].outcome, MidiOutputOutcome::Cut);
+        EXPECT_EQ(reports[2].bytesOut, 0U) << "never begun: nothing of it went, no F7h either";
+        EXPECT_TRUE(lane.idle());
+    }
+    {
+        SCOPED_TRACE("refused part-way: told with what went");
+        ASSERT_EQ(lane.enqueue(sysex(500), 4, 0, false), MidiResult::NoError);
+        ASSERT_EQ(lane.enqueue(note, 5, 0, false), MidiResult::NoError);
+        PortRecord refusing;
+        refusing.refuseAfter = 0;
+        (void)lane.serve(t0 + std::chrono::seconds(2), nullptr, 0, 0, refusing);
+        const auto reports = maintain(lane);
+        ASSERT_EQ(reports.size(), 2U);
+        EXPECT_EQ(reports[0].outcome, MidiOutputOutcome::Refused);
+        EXPECT_EQ(reports[0].result, MidiResult::NotReady);
+        EXPECT_EQ(reports[1].outcome, MidiOutputOutcome::Refused);
+    }
+    {
+        SCOPED_TRACE("caps, and a lane whose server is gone");
+        EXPECT_EQ(lane.enqueue(Bytes(OutputLane::kMaxQueuedBytes + 1, 0), 0, 0, false), MidiResult::NotReady);
+        ASSERT_EQ(lane.enqueue(bank, 6, 0, true), MidiResult::NoError);
+        (void)lane.serve(t0 + std::chrono::seconds(3), nullptr, 0, 0, port);
+        std::vector<MidiOutputReport> told;
+        lane.abandon(MidiResult::NoDevice, [&](const MidiOutputReport& r) { told.push_back(r); });
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_EQ(told[0].outcome, MidiOutputOutcome::Refused);
+        EXPECT_EQ(told[0].result, MidiResult::NoDevice);
+        EXPECT_EQ(told[0].bytesOut, 2 * SysexPacer::kChunkBytes);
+        EXPECT_EQ(lane.enqueue(note, 7, 0, false), MidiResult::NoDevice);
+        lane.reopen();
+        EXPECT_EQ(lane.enqueue(note, 8, 0, false), MidiResult::NoError);
+    }
+}
+
+// Two ports patched to one instrument: whatever each sends and however their periods fall,
+// JACK merges their events by time, and the instrument reads whole messages only. While a
+// System Exclusive message is partly out on one port the other waits, for no more than
+// that message, and the one that waited goes before the holder starts another.
+TEST(OutputWire, TwoPortsNeverCutIntoEachOthersSystemExclusive)
+{
+    for (const bool laterFirst : {false, true}) {
+        SCOPED_TRACE(laterFirst ? "the player's port served first in each period" : "the output served first");
+        OutputWire wire;
+        OutputLane output;  // the program's output: banks, voices, notes, paced
+        OutputLane mapper;  // the file player: dense notes, and System Exclusive of its own
+        constexpr std::uint32_t kFrames = 256;
+        // 256 frames at 48 kHz.
+        const auto period = std::chrono::microseconds(5333);
+        std::mt19937 random(7);
+        std::uint64_t ticket = 0;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(output.enqueue(sysex(4102, 0x20 + i), ++ticket, 1, true), MidiResult::NoError);
+            ASSERT_EQ(output.enqueue(Bytes{0x90, 61, 0}, ++ticket, 0, true), MidiResult::NoError);
+        }
+        struct Event {
+            std::uint32_t frame;
+            int port;
+            Bytes bytes;
+        };
+        std::vector<Bytes> heard;  // what the instrument's input receives, in order
+        std::size_t playerSysex = 0;
+        std::int64_t longestWaitPeriods = 0;
+        std::map<std::uint64_t, std::uint32_t> queuedAt;  // the player's messages: period queued
+        std::uint64_t playerTicket = 1'000'000;
+        std::vector<MidiOutputReport> playerReports;
+        for (std::uint32_t cycle = 1; cycle < 2500; ++cycle) {
+            // The player sends a note every period, and now and then a message of its own.
+            const Bytes noteOn = {0x91, static_cast<std::uint8_t>(40 + cycle % 40), 90};
+            ASSERT_EQ(mapper.enqueue(noteOn, ++playerTicket, 0, false), MidiResult::NoError);
+            queuedAt[playerTicket] = cycle;
+            if (cycle % 97 == 0) {
+                ASSERT_EQ(mapper.enqueue(sysex(40 + random() % 200, 0x33), ++playerTicket, 0, false),
+                          MidiResult::NoError);
+                queuedAt[playerTicket] = cycle;
+                ++playerSysex;
+            }
+            std::vector<Event> events;
+            const auto serve = [&](OutputLane& lane, int port) {
+                std::uint32_t frame = 0;
+                (void)lane.serve(LaneClock::time_point(period * cycle), &wire, port, cycle,
+                                 [&](std::span<const std::uint8_t> b, bool sysexStart, bool) {
+                                     if (sysexStart)
+                                         frame = kFrames - 1;
+                                     events.push_back({frame, port, Bytes(b.begin(), b.end())});
+                                     return OutputLane::Piece{b.size(), MidiResult::NoError};
+                                 });
+            };
+            if (laterFirst) {
+                serve(mapper, 1);
+                serve(output, 0);
+            } else {
+                serve(output, 0);
+                serve(mapper, 1);
+            }
+            // JACK merges by frame; at one frame the events of the two ports interleave in
+            // any way that keeps each port's own order.
+            std::stable_sort(events.begin(), events.end(),
+                             [](const Event& a, const Event& b) { return a.frame < b.frame; });
+            for (auto from = events.begin(); from != events.end();) {
+                const auto to = std::find_if(from, events.end(), [&](const Event& e) { return e.frame != from->frame; });
+                std::vector<Event> ports[2];
+                for (auto e = from; e != to; ++e)
+                    ports[e->port].push_back(std::move(*e));
+                std::size_t next[2] = {0, 0};
+                while (next[0] < ports[0].size() || next[1] < ports[1].size()) {
+                    const int p = next[0] == ports[0].size() ? 1 : next[1] == ports[1].size() ? 0 : int(random() & 1);
+                    heard.push_back(std::move(ports[p][next[p]++].bytes));
+                }
+                from = to;
+            }
+            (void)maintain(output);
+            mapper.maintain([&](const MidiOutputReport& r) {
+                longestWaitPeriods = std::max<std::int64_t>(longestWaitPeriods, cycle - queuedAt[r.ticket]);
+            });
+        }
+        ASSERT_TRUE(output.idle());
+        // The instrument's reading of the merged bytes.
+        MidiStreamParser parser;
+        Collected got;
+        for (const Bytes& b : heard)
+            parser.feed(b, got.sink());
+        parser.finish(got.sink());
+        std::size_t banks = 0;
+        std::size_t theirs = 0;
+        for (const MidiPiece& piece : got.pieces) {
+            ASSERT_EQ(piece.kind, MidiPiece::Kind::Message) << "nothing broken, nothing inside another";
+            if (piece.bytes.size() == 4104)
+                ++banks;
+            else if (piece.bytes.front() == 0xF0)
+                ++theirs;
+        }
+        EXPECT_EQ(banks, 3U);
+        EXPECT_EQ(theirs, playerSysex);
+        // A bank is 1.3 s (246 periods): a note of the player waits for one at most.
+        EXPECT_LE(longestWaitPeriods, 250);
+        EXPECT_GE(longestWaitPeriods, 200) << "it did wait for a bank";
+    }
 }
 
 // ---- loopback
