@@ -198,11 +198,16 @@ struct JackMidiClient::Impl {
     void transmit(void* buffer, jack_nframes_t frames)
     {
         jack_midi_clear_buffer(buffer);
-        // Every client of the server sees the same frame time in a period: it names the
-        // period on the wire shared with the program's other clients.
-        const std::uint32_t cycle = jack_last_frame_time(client);
+        // Every client of the server sees the same frame time in a period: in periods, it
+        // names the period on the wire shared with the program's other clients.
+        const std::uint32_t cycle = frames > 0 ? jack_last_frame_time(client) / frames : 0;
         jack_nframes_t frame = 0;
         bool any = false;
+        std::size_t written = 0;
+        // System Exclusive data takes at most half of a period's buffer: an instrument's
+        // port that merges this port's events with another's has room for both.
+        const std::size_t sysexBudget =
+            std::max(bufferBytes.load(std::memory_order_relaxed) / 2, SysexPacer::kChunkBytes);
         (void)lane.serve(Clock::now(), wire, laneId, cycle,
                          [&](std::span<const std::uint8_t> bytes, bool sysexStart, bool mayCut) {
                              OutputLane::Piece piece;
@@ -211,9 +216,13 @@ struct JackMidiClient::Impl {
                              if (sysexStart && frames > 0)
                                  frame = std::max(frame, frames - 1);
                              const std::size_t room = jack_midi_max_event_size(buffer);
-                             std::size_t n = bytes.size();
+                             // System Exclusive data goes in events no larger than a paced
+                             // piece: a JACK 1 client that merges a port's events with
+                             // another's can fail on an event that fills a whole buffer.
+                             std::size_t n = mayCut ? std::min(bytes.size(), SysexPacer::kChunkBytes) : bytes.size();
+                             if (mayCut && written >= sysexBudget)
+                                 return piece;
                              if (n > room) {
-                                 // Cut over periods only what cannot fit an empty buffer.
                                  if (!mayCut || any || room == 0)
                                      return piece;
                                  n = room;
@@ -223,6 +232,7 @@ struct JackMidiClient::Impl {
                                  return piece;
                              std::memcpy(out, bytes.data(), n);
                              any = true;
+                             written += n;
                              piece.taken = n;
                              return piece;
                          });
@@ -435,6 +445,9 @@ MidiResult JackMidiClient::openPort(const std::string& portName, InputHandler* h
         }
         d.lane.reopen();
         d.lane.pacer().restart();
+        // A client that went with its server may have left its lane waiting or holding.
+        if (d.wire)
+            d.wire->forget(d.laneId);
         d.reporter = std::thread([&d] { d.reportLoop(); });
     }
     d.port.store(port);
@@ -467,7 +480,7 @@ void JackMidiClient::closePort()
         // What did not leave in time never will from this port.
         d.lane.abandon(serverGone() ? MidiResult::NoDevice : MidiResult::InvalidHandle, d.sink);
         if (d.wire)
-            d.wire->unclaim(d.laneId);
+            d.wire->forget(d.laneId);
     }
     if (!serverGone())
         (void)jack_port_unregister(d.client, port);

@@ -18,29 +18,60 @@ std::uint32_t cycleOf(std::uint64_t s) { return static_cast<std::uint32_t>(s); }
 
 // ---------------------------------------------------------------- the wire
 
-bool OutputWire::mayGo(int lane, std::uint32_t cycle) const
+bool OutputWire::settled(std::uint64_t state, int lane, std::uint32_t cycle) const
 {
-    const std::uint64_t s = m_state.load(std::memory_order_acquire);
-    const auto me = static_cast<std::uint64_t>(lane);
-    if (holderOf(s) != kFree)
-        return holderOf(s) == me;
-    // Another lane's message ended in this period: its last piece may stand at any frame.
-    return releaserOf(s) == kFree || releaserOf(s) == me || cycleOf(s) != cycle;
+    // Another lane's message ended lately: its last piece may still be on its way.
+    const std::uint64_t releaser = releaserOf(state);
+    return releaser == kFree || releaser == static_cast<std::uint64_t>(lane) ||
+           cycle - cycleOf(state) >= kSettlePeriods;
 }
 
-OutputWire::Claim OutputWire::claim(int lane, std::uint32_t cycle)
+bool OutputWire::othersFirst(int lane) const
+{
+    // A lane that waits for the wire (or takes its turn) goes before another starts a
+    // message of its own; of two that wait, the one waiting longer (or the lower) first.
+    const std::uint32_t mine = m_waitingSince[lane].load();
+    for (int other = 0; other < kLanes; ++other) {
+        if (other == lane)
+            continue;
+        const std::uint32_t since = m_waitingSince[other].load();
+        if (since != 0 && (mine == 0 || since < mine || (since == mine && other < lane)))
+            return true;
+    }
+    return false;
+}
+
+bool OutputWire::othersWaitingFor(int lane, std::uint32_t cycle, std::uint32_t periods) const
+{
+    for (int other = 0; other < kLanes; ++other) {
+        const std::uint32_t since = m_waitingSince[other].load();
+        if (other != lane && since != 0 && cycle + 1 - since >= periods)
+            return true;
+    }
+    return false;
+}
+
+OutputWire::Turn OutputWire::mayGo(int lane, std::uint32_t cycle) const
+{
+    const std::uint64_t s = m_state.load();
+    if (holderOf(s) != kFree)
+        return holderOf(s) == static_cast<std::uint64_t>(lane) ? Turn::Go : Turn::Busy;
+    return settled(s, lane, cycle) ? Turn::Go : Turn::Busy;
+}
+
+OutputWire::Turn OutputWire::claim(int lane, std::uint32_t cycle)
 {
     const auto me = static_cast<std::uint64_t>(lane);
-    std::uint64_t s = m_state.load(std::memory_order_acquire);
+    std::uint64_t s = m_state.load();
     for (;;) {
         if (holderOf(s) == me)
-            return Claim::Taken;
-        if (!mayGo(lane, cycle) || holderOf(s) != kFree)
-            return Claim::Busy;
-        if ((m_waiting.load(std::memory_order_acquire) & ~(1U << lane)) != 0)
-            return Claim::Deferred;
-        if (m_state.compare_exchange_weak(s, pack(me, releaserOf(s), cycleOf(s)), std::memory_order_acq_rel))
-            return Claim::Taken;
+            return Turn::Go;
+        if (holderOf(s) != kFree || !settled(s, lane, cycle))
+            return Turn::Busy;
+        if (othersFirst(lane))
+            return Turn::Deferred;
+        if (m_state.compare_exchange_weak(s, pack(me, releaserOf(s), cycleOf(s))))
+            return Turn::Go;
     }
 }
 
@@ -61,13 +92,15 @@ void OutputWire::unclaim(int lane)
     }
 }
 
-void OutputWire::setWaiting(int lane, bool waiting)
+void OutputWire::forget(int lane)
 {
-    const std::uint32_t bit = 1U << lane;
-    if (waiting)
-        m_waiting.fetch_or(bit, std::memory_order_acq_rel);
-    else if (m_waiting.load(std::memory_order_relaxed) & bit)
-        m_waiting.fetch_and(~bit, std::memory_order_acq_rel);
+    unclaim(lane);
+    m_waitingSince[lane].store(0);
+}
+
+void OutputWire::setWaiting(int lane, bool waiting, std::uint32_t cycle)
+{
+    m_waitingSince[lane].store(waiting ? cycle + 1 : 0);
 }
 
 bool OutputWire::held() const { return holderOf(m_state.load(std::memory_order_acquire)) != kFree; }
@@ -103,6 +136,8 @@ MidiResult OutputLane::enqueue(std::span<const std::uint8_t> message, std::uint6
         m->group = group;
         m->sysex = !message.empty() && message.front() == kSysexStart;
         m->paced = paced && m->sysex;
+        m->sequence = m_lastSequence.load(std::memory_order_relaxed) + 1;
+        m_lastSequence.store(m->sequence, std::memory_order_release);
         m_inFlight.push_back(m);
         m_queuedBytes += message.size();
         m_unreported.fetch_add(1, std::memory_order_release);
@@ -212,6 +247,10 @@ void OutputLane::abandon(MidiResult result, const ReportSink& sink)
         m_unreported.store(0, std::memory_order_release);
         m_ring.clear();
         m_done.clear();
+        // No server runs: its own state starts afresh with the next.
+        m_waitsForWire = false;
+        m_inTurn = false;
+        m_claimed = false;
         m_idleChanged.notify_all();
     }
     if (sink)
@@ -233,6 +272,14 @@ OutgoingMessage* OutputLane::head() const
         return nullptr;
     std::memcpy(&m, raw, sizeof m);
     return m;
+}
+
+void OutputLane::endTurn(OutputWire* wire, int lane)
+{
+    if (wire && m_waitsForWire)
+        wire->setWaiting(lane, false, 0);
+    m_waitsForWire = false;
+    m_inTurn = false;
 }
 
 void OutputLane::finish(OutgoingMessage* m, MidiOutputOutcome outcome, MidiResult result)

@@ -16,12 +16,15 @@
 // messages of any size up to its caps without making a producer wait.
 //
 // OutputWire: the ports of one backend that may reach one instrument. While one lane has
-// a System Exclusive message partly out (it holds the wire), the others send nothing; a
-// lane that waited for the wire takes its turn before the holder starts another message.
-// Servers that run at the same time (JACK clients in parallel) settle it with one atomic
-// word; a lane never starts anything in the period in which another lane let the wire go,
-// and places the first piece of a System Exclusive message it starts at the period's last
-// frame, so that no event of another port in that period can be merged after it.
+// a System Exclusive message partly out (it holds the wire), the others send nothing. A
+// lane kept waiting takes a turn once the wire is free: what it had queued then goes
+// before another lane starts a System Exclusive message, unless the turn itself holds
+// one and another lane has waited long (a bank's time, not a short message's) by its end. The instrument may hear one port a
+// period later than another (a JACK server runs the clients of a graph in an order of its
+// own), so the wire counts in periods: a lane that takes it sends the first piece in the
+// next period, at the period's last frame, and once it lets the wire go the others wait a
+// further period. Servers that run at the same time (JACK clients in parallel) settle it
+// with atomic words.
 #pragma once
 
 #include "platform/midi/MidiBackend.h"
@@ -44,26 +47,41 @@ namespace platform {
 
 class OutputWire {
 public:
-    enum class Claim : int {
-        Taken = 0,     // the lane holds the wire
-        Busy = 1,      // another lane holds it, or let it go in this period
-        Deferred = 2,  // free, but another lane waits for its turn first
+    enum class Turn : int {
+        Go = 0,        // the lane may send (for System Exclusive: it holds the wire)
+        Busy = 1,      // another lane holds the wire, or let it go lately
+        Deferred = 2,  // free, but another lane waits for it, or takes its turn, first
     };
 
-    // May the lane send a short message now, in the period numbered cycle?
-    [[nodiscard]] bool mayGo(int lane, std::uint32_t cycle) const;
+    // May the lane send a short message now, in the period numbered cycle (periods count
+    // up by one)?
+    [[nodiscard]] Turn mayGo(int lane, std::uint32_t cycle) const;
     // Takes the wire for a System Exclusive message.
-    [[nodiscard]] Claim claim(int lane, std::uint32_t cycle);
-    // The lane's message has ended: no other lane starts anything in this period.
+    [[nodiscard]] Turn claim(int lane, std::uint32_t cycle);
+    // The lane's message has ended: no other lane starts anything for a while.
     void release(int lane, std::uint32_t cycle);
     // The lane took the wire and sent nothing after all.
     void unclaim(int lane);
-    // The lane waits for the wire (true), or has had its turn (false).
-    void setWaiting(int lane, bool waiting);
+    // The lane's port closed or opened: it holds nothing and waits for nothing.
+    void forget(int lane);
+    // The lane waits for the wire, or takes its turn, since the period numbered cycle
+    // (true); or neither (false).
+    void setWaiting(int lane, bool waiting, std::uint32_t cycle);
+    // Whether another lane has waited (or taken its turn) for this many periods or more.
+    [[nodiscard]] bool othersWaitingFor(int lane, std::uint32_t cycle, std::uint32_t periods) const;
     [[nodiscard]] bool held() const;
+
+    static constexpr int kLanes = 4;
+    // A turn that holds a System Exclusive message ends with it when another lane has
+    // waited this long by then: some 170 ms in JACK periods of 256 frames at 48 kHz.
+    static constexpr std::uint32_t kLongWaitPeriods = 32;
 
 private:
     static constexpr std::uint64_t kFree = 0xFF;
+    // Periods after a release in which no other lane starts anything.
+    static constexpr std::uint32_t kSettlePeriods = 2;
+    [[nodiscard]] bool settled(std::uint64_t state, int lane, std::uint32_t cycle) const;
+    [[nodiscard]] bool othersFirst(int lane) const;
     // Bits 40-47: the lane holding the wire (kFree: none); 32-39: the lane that let it go
     // last; 0-31: the period in which it did.
     static std::uint64_t pack(std::uint64_t holder, std::uint64_t releaser, std::uint32_t cycle)
@@ -71,7 +89,8 @@ private:
         return (holder << 40) | (releaser << 32) | cycle;
     }
     std::atomic<std::uint64_t> m_state{pack(kFree, kFree, 0)};
-    std::atomic<std::uint32_t> m_waiting{0};  // a bit for each lane
+    // The period in which each lane began to wait, plus one (0: it does not wait).
+    std::atomic<std::uint32_t> m_waitingSince[kLanes] = {};
 };
 
 // One message queued for output.
@@ -81,6 +100,7 @@ struct OutgoingMessage {
     std::uint32_t group = 0;
     bool paced = false;  // System Exclusive data paced to the wire speed
     bool sysex = false;
+    std::uint64_t sequence = 0;  // its lane's count of messages queued, this one included
     // Set by a producer: the MidiResult (as an int) to report it Cut with; -1 while it goes on.
     std::atomic<int> cancelled{-1};
     // The server's: bytes that went, and how it ended.
@@ -155,6 +175,8 @@ private:
     [[nodiscard]] OutgoingMessage* head() const;
     // The head message is done: it goes to the maintainer.
     void finish(OutgoingMessage* m, MidiOutputOutcome outcome, MidiResult result);
+    // The lane's turn on the wire is over, or it no longer waits for one.
+    void endTurn(OutputWire* wire, int lane);
     void feed();  // lock held
     static MidiOutputReport reportOf(const OutgoingMessage& m);
 
@@ -173,6 +195,15 @@ private:
     SpscByteRing m_ring{kRingSlots * sizeof(OutgoingMessage*)};  // to the server
     SpscByteRing m_done{kRingSlots * sizeof(OutgoingMessage*)};  // from the server
     SysexPacer m_pacer;
+    std::atomic<std::uint64_t> m_lastSequence{0};
+    // The server's: the lane was kept waiting (its bit on the wire is set), and takes its
+    // turn up to the message numbered m_turnUntil; it took the wire for a System
+    // Exclusive message in the period numbered m_claimedIn (its first piece goes later).
+    bool m_waitsForWire = false;
+    bool m_inTurn = false;
+    std::uint64_t m_turnUntil = 0;
+    bool m_claimed = false;
+    std::uint32_t m_claimedIn = 0;
     std::function<void()> m_wakeServer;
     std::function<void()> m_wakeMaintainer;
 };
@@ -186,11 +217,20 @@ OutputLane::Served OutputLane::serve(Clock::time_point now, OutputWire* wire, in
     constexpr std::uint8_t kEnd[1] = {0xF7};
     bool finished = false;
     Served served;
+    const auto done = [&](OutgoingMessage* m, MidiOutputOutcome outcome, MidiResult result) {
+        m_claimed = false;
+        // The turn ends with what waited, or with its System Exclusive message when
+        // another lane waits by then.
+        if (m_inTurn && (m->sequence >= m_turnUntil ||
+                         (m->sysex && wire && wire->othersWaitingFor(lane, cycle, OutputWire::kLongWaitPeriods))))
+            endTurn(wire, lane);
+        finish(m, outcome, result);
+        finished = true;
+    };
     for (;;) {
         OutgoingMessage* m = head();
         if (m == nullptr) {
-            if (wire)
-                wire->setWaiting(lane, false);
+            endTurn(wire, lane);
             break;
         }
         served.empty = false;
@@ -201,11 +241,10 @@ OutputLane::Served OutputLane::serve(Clock::time_point now, OutputWire* wire, in
                 const Piece end = write(std::span<const std::uint8_t>(kEnd), false, false);
                 if (end.error == MidiResult::NoError && end.taken == 0)
                     break;
-                if (wire)
-                    wire->release(lane, cycle);
             }
-            finish(m, MidiOutputOutcome::Cut, static_cast<MidiResult>(why));
-            finished = true;
+            if (wire && m->sysex && (begun || m_claimed))
+                wire->release(lane, cycle);
+            done(m, MidiOutputOutcome::Cut, static_cast<MidiResult>(why));
             continue;
         }
         std::size_t n = m->bytes.size() - m->offset;
@@ -217,18 +256,31 @@ OutputLane::Served OutputLane::serve(Clock::time_point now, OutputWire* wire, in
             n = std::min(n, SysexPacer::kChunkBytes);
         }
         if (!begun && wire) {
+            const OutputWire::Turn turn = m->sysex ? wire->claim(lane, cycle) : wire->mayGo(lane, cycle);
+            if (turn != OutputWire::Turn::Go) {
+                // Kept waiting: the lane's turn comes before another lane starts again.
+                if (turn == OutputWire::Turn::Busy && !m_waitsForWire) {
+                    wire->setWaiting(lane, true, cycle);
+                    m_waitsForWire = true;
+                }
+                served.waitsForWire = true;
+                break;
+            }
+            if (m_waitsForWire && !m_inTurn) {
+                m_inTurn = true;
+                m_turnUntil = m_lastSequence.load(std::memory_order_acquire);
+            }
             if (m->sysex) {
-                const OutputWire::Claim c = wire->claim(lane, cycle);
-                if (c != OutputWire::Claim::Taken) {
-                    if (c == OutputWire::Claim::Busy)
-                        wire->setWaiting(lane, true);
+                if (!m_claimed) {
+                    m_claimed = true;
+                    m_claimedIn = cycle;
+                }
+                // What the others sent in this period may reach the instrument a period
+                // late: the message begins in the next one.
+                if (m_claimedIn == cycle) {
                     served.waitsForWire = true;
                     break;
                 }
-            } else if (!wire->mayGo(lane, cycle)) {
-                wire->setWaiting(lane, true);
-                served.waitsForWire = true;
-                break;
             }
         }
         const Piece piece = write(std::span<const std::uint8_t>(m->bytes).subspan(m->offset, n), m->sysex && !begun,
@@ -236,26 +288,24 @@ OutputLane::Served OutputLane::serve(Clock::time_point now, OutputWire* wire, in
         if (piece.error != MidiResult::NoError) {
             if (wire && m->sysex)
                 wire->release(lane, cycle);
-            finish(m, MidiOutputOutcome::Refused, piece.error);
-            finished = true;
+            done(m, MidiOutputOutcome::Refused, piece.error);
             continue;
         }
         if (piece.taken == 0) {
-            if (!begun && wire && m->sysex)
+            if (!begun && wire && m->sysex) {
                 wire->unclaim(lane);
+                m_claimed = false;
+            }
             break;
         }
         if (m->paced)
             m_pacer.count(piece.taken, now);
-        if (!begun && wire)
-            wire->setWaiting(lane, false);
         m->offset += piece.taken;
         if (m->offset < m->bytes.size())
             continue;
         if (wire && m->sysex)
             wire->release(lane, cycle);
-        finish(m, MidiOutputOutcome::Sent, MidiResult::NoError);
-        finished = true;
+        done(m, MidiOutputOutcome::Sent, MidiResult::NoError);
     }
     if (finished && m_wakeMaintainer)
         m_wakeMaintainer();

@@ -628,7 +628,7 @@ void RtMidiBackend::closeOutput()
     }
     // The sender no longer serves the port: what did not leave in time never will.
     d.outLane.abandon(MidiResult::InvalidHandle, d.reportSink);
-    d.wire.unclaim(Impl::kOutputLane);
+    d.wire.forget(Impl::kOutputLane);
 }
 
 void RtMidiBackend::cancelOutput(std::uint32_t group)

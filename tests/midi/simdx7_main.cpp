@@ -6,8 +6,10 @@
 // it sends), prints READY on standard output, then answers like the instrument until its
 // standard input closes or its lifetime (default 60 s) runs out. Every message it receives
 // is appended to the report file as one line: kind, checksum test (1 good, 0 bad), length
-// and the bytes in hexadecimal. With --timeline, each message is also appended to that
-// file as the microseconds of the monotonic clock at which it arrived and its bytes.
+// and the bytes in hexadecimal; what arrives broken (a System Exclusive message cut by
+// another message, bytes that make no message) as "Broken 0", its length and its bytes.
+// With --timeline, each whole message is also appended to that file as the microseconds of
+// the monotonic clock at which it arrived and its bytes.
 #include "platform/midi/JackMidiBackend.h"
 #include "platform/midi/SimulatedDX7.h"
 
@@ -84,6 +86,18 @@ void report(const std::string& path, const platform::SimulatedDX7::Received& r)
     if (!f)
         return;
     std::fprintf(f, "%s %d %zu", kindName(r.kind), r.checksumOk ? 1 : 0, r.bytes.size());
+    for (const std::uint8_t b : r.bytes)
+        std::fprintf(f, " %02X", b);
+    std::fprintf(f, "\n");
+    std::fclose(f);
+}
+
+void reportBroken(const std::string& path, const platform::SimulatedDX7::Received& r)
+{
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f)
+        return;
+    std::fprintf(f, "Broken 0 %zu", r.bytes.size());
     for (const std::uint8_t b : r.bytes)
         std::fprintf(f, " %02X", b);
     std::fprintf(f, "\n");
@@ -170,6 +184,14 @@ int main(int argc, char** argv)
             for (int i = 0; i < length; ++i)
                 message.push_back(static_cast<std::uint8_t>((e.data >> (8 * i)) & 0xFF));
         } else {
+            if (e.kind == MidiEventKind::LongError || e.kind == MidiEventKind::Error) {
+                platform::SimulatedDX7::Received broken;
+                broken.checksumOk = false;
+                broken.bytes = e.kind == MidiEventKind::LongError
+                                   ? e.bytes
+                                   : std::vector<std::uint8_t>{static_cast<std::uint8_t>(e.data & 0xFF)};
+                reportBroken(reportPath, broken);
+            }
             continue;
         }
         timeline(timelinePath, arrival.atUs, message);

@@ -453,14 +453,23 @@ TEST(OutputLane, PacesPiecesCutsWithF7AndReportsWhatWent)
     }
 }
 
-// Two ports patched to one instrument: whatever each sends and however their periods fall,
-// JACK merges their events by time, and the instrument reads whole messages only. While a
-// System Exclusive message is partly out on one port the other waits, for no more than
-// that message, and the one that waited goes before the holder starts another.
+// Two ports patched to one instrument: whatever each sends, whichever is served first in
+// a period and however late the instrument hears each of them (a JACK server may run the
+// instrument's client between the two), it reads whole messages only; JACK merges the
+// events of a period by time, those of one time in any order. While a System Exclusive
+// message is partly out on one port the other waits, for no more than that message, and
+// the one that waited goes before the holder starts another.
 TEST(OutputWire, TwoPortsNeverCutIntoEachOthersSystemExclusive)
 {
-    for (const bool laterFirst : {false, true}) {
-        SCOPED_TRACE(laterFirst ? "the player's port served first in each period" : "the output served first");
+    struct Row {
+        bool mapperFirst;   // served first in each period
+        int outputLate;     // periods the instrument hears the output late
+        int mapperLate;
+    };
+    for (const Row row : {Row{false, 0, 0}, Row{true, 0, 0}, Row{false, 1, 0}, Row{true, 1, 0}, Row{false, 0, 1},
+                          Row{true, 0, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "mapper first " << row.mapperFirst << ", output late "
+                                          << row.outputLate << ", mapper late " << row.mapperLate);
         OutputWire wire;
         OutputLane output;  // the program's output: banks, voices, notes, paced
         OutputLane mapper;  // the file player: dense notes, and System Exclusive of its own
@@ -478,43 +487,51 @@ TEST(OutputWire, TwoPortsNeverCutIntoEachOthersSystemExclusive)
             int port;
             Bytes bytes;
         };
-        std::vector<Bytes> heard;  // what the instrument's input receives, in order
+        std::map<std::uint32_t, std::vector<Event>> heardIn;  // by the period the instrument hears them
+        std::vector<Bytes> heard;
         std::size_t playerSysex = 0;
         std::int64_t longestWaitPeriods = 0;
         std::map<std::uint64_t, std::uint32_t> queuedAt;  // the player's messages: period queued
         std::uint64_t playerTicket = 1'000'000;
-        std::vector<MidiOutputReport> playerReports;
-        for (std::uint32_t cycle = 1; cycle < 2500; ++cycle) {
+        for (std::uint32_t cycle = 1; cycle < 3000; ++cycle) {
             // The player sends a note every period, and now and then a message of its own.
-            const Bytes noteOn = {0x91, static_cast<std::uint8_t>(40 + cycle % 40), 90};
-            ASSERT_EQ(mapper.enqueue(noteOn, ++playerTicket, 0, false), MidiResult::NoError);
-            queuedAt[playerTicket] = cycle;
+            {
+                const Bytes noteOn = {0x91, static_cast<std::uint8_t>(40 + cycle % 40), 90};
+                ASSERT_EQ(mapper.enqueue(noteOn, ++playerTicket, 0, false), MidiResult::NoError);
+                queuedAt[playerTicket] = cycle;
+            }
             if (cycle % 97 == 0) {
-                ASSERT_EQ(mapper.enqueue(sysex(40 + random() % 200, 0x33), ++playerTicket, 0, false),
+                ASSERT_EQ(mapper.enqueue(sysex(40 + random() % 400, 0x33), ++playerTicket, 0, false),
                           MidiResult::NoError);
                 queuedAt[playerTicket] = cycle;
                 ++playerSysex;
             }
-            std::vector<Event> events;
-            const auto serve = [&](OutputLane& lane, int port) {
+            const auto serve = [&](OutputLane& lane, int port, int late) {
                 std::uint32_t frame = 0;
+                std::size_t written = 0;
                 (void)lane.serve(LaneClock::time_point(period * cycle), &wire, port, cycle,
-                                 [&](std::span<const std::uint8_t> b, bool sysexStart, bool) {
+                                 [&](std::span<const std::uint8_t> b, bool sysexStart, bool mayCut) {
                                      if (sysexStart)
                                          frame = kFrames - 1;
-                                     events.push_back({frame, port, Bytes(b.begin(), b.end())});
-                                     return OutputLane::Piece{b.size(), MidiResult::NoError};
+                                     // A period's buffer takes a few pieces at most.
+                                     const std::size_t n = mayCut ? std::min<std::size_t>(b.size(), 128) : b.size();
+                                     if (mayCut && written >= 512)
+                                         return OutputLane::Piece{};
+                                     written += n;
+                                     heardIn[cycle + late].push_back({frame, port, Bytes(b.begin(), b.begin() + n)});
+                                     return OutputLane::Piece{n, MidiResult::NoError};
                                  });
             };
-            if (laterFirst) {
-                serve(mapper, 1);
-                serve(output, 0);
+            if (row.mapperFirst) {
+                serve(mapper, 1, row.mapperLate);
+                serve(output, 0, row.outputLate);
             } else {
-                serve(output, 0);
-                serve(mapper, 1);
+                serve(output, 0, row.outputLate);
+                serve(mapper, 1, row.mapperLate);
             }
-            // JACK merges by frame; at one frame the events of the two ports interleave in
-            // any way that keeps each port's own order.
+            // What the instrument hears in this period: merged by frame; at one frame the
+            // events of the two ports interleave in any way that keeps each port's order.
+            std::vector<Event>& events = heardIn[cycle];
             std::stable_sort(events.begin(), events.end(),
                              [](const Event& a, const Event& b) { return a.frame < b.frame; });
             for (auto from = events.begin(); from != events.end();) {
@@ -529,6 +546,7 @@ TEST(OutputWire, TwoPortsNeverCutIntoEachOthersSystemExclusive)
                 }
                 from = to;
             }
+            heardIn.erase(cycle);
             (void)maintain(output);
             mapper.maintain([&](const MidiOutputReport& r) {
                 longestWaitPeriods = std::max<std::int64_t>(longestWaitPeriods, cycle - queuedAt[r.ticket]);
@@ -543,17 +561,20 @@ TEST(OutputWire, TwoPortsNeverCutIntoEachOthersSystemExclusive)
         parser.finish(got.sink());
         std::size_t banks = 0;
         std::size_t theirs = 0;
+        std::size_t broken = 0;
         for (const MidiPiece& piece : got.pieces) {
-            ASSERT_EQ(piece.kind, MidiPiece::Kind::Message) << "nothing broken, nothing inside another";
-            if (piece.bytes.size() == 4104)
+            if (piece.kind != MidiPiece::Kind::Message)
+                ++broken;
+            else if (piece.bytes.size() == 4104)
                 ++banks;
             else if (piece.bytes.front() == 0xF0)
                 ++theirs;
         }
+        EXPECT_EQ(broken, 0U) << "nothing broken, nothing inside another";
         EXPECT_EQ(banks, 3U);
         EXPECT_EQ(theirs, playerSysex);
         // A bank is 1.3 s (246 periods): a note of the player waits for one at most.
-        EXPECT_LE(longestWaitPeriods, 250);
+        EXPECT_LE(longestWaitPeriods, 252);
         EXPECT_GE(longestWaitPeriods, 200) << "it did wait for a bank";
     }
 }

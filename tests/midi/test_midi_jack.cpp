@@ -78,6 +78,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <map>
 #include <numeric>
 #include <sstream>
 #include <thread>
@@ -883,6 +884,146 @@ TEST_F(MidiOverJack, BanksVoicesParameterChangesAndAFileThroughTheMapperReachAno
 
     simulator.closeStdin();
     simulator.stop(5s);
+}
+
+// The file player's Mapper and the program's output patched to one synth, as a user does
+// to hear a file on it: while a dense file plays, with System Exclusive messages of its
+// own longer than a period's buffer, a bank, a voice with its test scale and a file of
+// banks sent meanwhile all arrive whole, the test scales cut none of the player's
+// messages, and once the file stops no key is left sounding.
+TEST_F(MidiOverJack, WithTheMapperAndTheOutputOnOneSynthNoMessageCutsAnother)
+{
+    Watchdog watchdog(kWatchdog);
+    std::string why;
+    if (!startServer(256, why))
+        GTEST_SKIP() << why;
+    const std::string& work = m_work;
+    const std::string report = work + "/received.txt";
+    const std::string timeline = work + "/timeline.txt";
+    Child simulator(BREVANE_SIMDX7,
+                    {"--name", "brevsim", "--report", report, "--lifetime", "100", "--timeline", timeline}, true,
+                    work + "/simulator.log");
+    ASSERT_TRUE(simulator.waitForLine("READY", kSimulatorStart)) << fileText(work + "/simulator.log");
+
+    int argc = 1;
+    char programName[] = "test_midi_jack";
+    char* argv[] = {programName, nullptr};
+    QCoreApplication application(argc, argv);
+    platform::testing::ScriptedServices svc;
+    platform::installEventLoop(nullptr);
+    banklib::testing::FakeAppState app;
+    app.dataDirectory = work + "/";
+    ProgramOnJack program;
+    midi::clsMIDIInit& init = program.init;
+    init.CommandLineRead = true;
+    init.setMidiInDeviceName("brevsim Out:out");
+    init.setMidiOutDeviceName("brevsim In:in");
+    midi::EnumerateOutcome outcome{};
+    init.EnumerateMidiDevices(false, outcome);
+    ASSERT_EQ(outcome, midi::EnumerateOutcome::Ok);
+    ASSERT_TRUE(connectJackPorts("BrevaneTest MIDI Mapper", "brevsim In:in"));
+    bool failed = true;
+    init.OpenMidiDevices(failed);
+    ASSERT_FALSE(failed);
+
+    // A list to send from: the synth's own bank.
+    midi::MidiTransferCommands commands;
+    commands.mnuMIDIreceive_Click(1);
+    midi::testing::WaitForRequestEnd();
+    ASSERT_EQ(app.registry.count(), 1);
+    banklib::VoiceListView* list = app.registry.Item(1);
+    app.active = {list, nullptr};
+    const Bytes bank = platform::SimulatedDX7(0).bulkDump();
+    {
+        std::ofstream out(work + "/three.syx", std::ios::binary);
+        for (int i = 0; i < 3; ++i)
+            out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
+    }
+
+    // A note on channel 2 every 10 ms, and every 200 ms a 4000-byte System Exclusive
+    // message of the player's own: four periods' buffers long.
+    midi::testing::TrackBuilder track;
+    Bytes theirs(3999, 0x22);
+    theirs.back() = 0xF7;
+    for (int i = 0; i < 3000; ++i) {
+        track.noteOn(i == 0 ? 0 : 5, 1, 40 + i % 40, 90).noteOff(5, 1, 40 + i % 40);
+        if (i % 20 == 19)
+            track.sysex(0, theirs);
+    }
+    track.end(10);
+    const auto song = midi::testing::buildMidiFile(0, 480, {track});
+    const std::string songPath = work + "/dense.mid";
+    std::ofstream(songPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    PlayerFlags bar;
+    midi::clsMIDIFilePlayer player(bar);
+    midi::MidiFilePlayerControl control(bar, player);
+    const auto runUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto until = Clock::now() + limit;
+        while (!done() && Clock::now() < until) {
+            QCoreApplication::processEvents();
+            midi::ProcessMidiInput();
+            platform::eventLoop().processEvents(5);
+            if (bar.IsPlaying())
+                control.Timer1_Timer();
+        }
+        return done();
+    };
+    const auto statusShown = [&](const std::string& text) {
+        return std::any_of(svc.statusHistory().begin(), svc.statusHistory().end(),
+                           [&](const platform::testing::RecordedStatus& st) { return st.text == text; });
+    };
+    const auto reportLines = [&](const std::string& kind, std::size_t size) {
+        const std::string head = kind + " 1 " + std::to_string(size) + " ";
+        const auto lines = readLines(report);
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    };
+    svc.answerFile(songPath);
+    control.MidiFilePlayer(0);
+    ASSERT_TRUE(runUntil([&] { return readLines(timeline).size() >= 40; }, kReportWait)) << "the file plays";
+
+    commands.mnuMIDIsend_Click(1);
+    EXPECT_TRUE(runUntil([&] { return statusShown("Bank 1 sent to MIDI"); }, 10s));
+    for (int scale = 0; scale < 3; ++scale) {
+        midi::SendPatchToMidi(*list, 3 + scale, 2, true);  // the right button: the voice and its test scale
+        runUntil([] { return false; }, 2500ms);
+    }
+    svc.answerFile(work + "/three.syx");
+    commands.mnuMIDIsend_Click(2);
+    EXPECT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 20s));
+    EXPECT_TRUE(statusShown("three.syx sent to Midi ( 12312) bytes"));
+    ASSERT_TRUE(bar.IsPlaying()) << "the file played all along";
+    control.MidiFilePlayer(3);
+    runUntil([] { return false; }, 1s);
+
+    EXPECT_EQ(reportLines("Bank", 4104), 4) << "the bank and the file's three, whole";
+    EXPECT_EQ(reportLines("Voice", 163), 3);
+    EXPECT_GE(reportLines("Other", 4000), 50) << "the player's own messages, whole";
+    for (const std::string& line : readLines(report))
+        EXPECT_NE(line.rfind("Broken", 0), 0U) << line.substr(0, 80);
+    // The keys, as the synth saw them: each note on, and what released it.
+    std::map<std::pair<int, int>, int> sounding;
+    int scaleNotes = 0;
+    for (const std::string& line : readLines(timeline)) {
+        std::istringstream in(line);
+        long long at = 0;
+        unsigned status = 0;
+        unsigned data1 = 0;
+        unsigned data2 = 0;
+        if (!(in >> at >> std::hex >> status >> data1 >> data2))
+            continue;
+        const int channel = static_cast<int>(status & 0x0F);
+        if ((status & 0xF0) == 0x90 && data2 > 0) {
+            ++sounding[{channel, static_cast<int>(data1)}];
+            scaleNotes += channel == 0 ? 1 : 0;
+        } else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) {
+            sounding.erase({channel, static_cast<int>(data1)});
+        } else if ((status & 0xF0) == 0xB0 && data1 == 123) {
+            std::erase_if(sounding, [&](const auto& k) { return k.first.first == channel; });
+        }
+    }
+    EXPECT_EQ(scaleNotes, 21) << "three scales of seven notes";
+    EXPECT_TRUE(sounding.empty()) << sounding.size() << " keys left sounding";
 }
 
 TEST_F(MidiOverJack, InputSurvivesWhateverAnotherClientSendsAndAVanishingServer)
