@@ -56,7 +56,7 @@ void runMessageLoopOnce()
 
 void showOffline()
 {
-    platform::ShowStatusMessage(" Working Offline - Press F1 for Help", kOfflineShowMs, 0);
+    platform::QueueStatusMessage(" Working Offline - Press F1 for Help", kOfflineShowMs);
 }
 
 }  // namespace
@@ -109,8 +109,8 @@ void clsMIDIInit::InitialiseMIDI(bool showDeviceDialog)
         showOffline();
         break;
     case SetupOutcome::BankReceived:
-        platform::ShowStatusMessage("Input: " + platform::Trim(m_inName) + "  Output: " + platform::Trim(m_outName),
-                                    kOpenedShowMs, 0);
+        platform::QueueStatusMessage("Input: " + platform::Trim(m_inName) + "  Output: " + platform::Trim(m_outName),
+                                     kOpenedShowMs);
         break;
     case SetupOutcome::Cancelled: {
         const std::string nowIn = MidiInOpen ? m_openInName : std::string();
@@ -214,8 +214,8 @@ void clsMIDIInit::SelectAndOpenDevices(bool showDeviceDialog, SetupOutcome& outc
         return;
 
     if (!m_skipInit) {
-        platform::ShowStatusMessage("Input: " + m_inName + "    Output: " + m_outName + "  Selected",
-                                    kSelectedShowMs, 0);
+        platform::QueueStatusMessage("Input: " + m_inName + "    Output: " + m_outName + "  Selected",
+                                     kSelectedShowMs);
         InitCancelled = false;
         host.showSynthTypeDialog(*this);
         if (InitCancelled) {
@@ -364,8 +364,8 @@ void clsMIDIInit::DetectSynth(DetectOutcome& result)
                     m_outChannel = m_deviceNumber;
                 ++DetectionCount;
                 keepStartupBank(reply);
-                platform::ShowStatusMessage(series ? "DX7 (Series) - Initialised OK " : "DX7 (MKI) - Initialised OK ",
-                                            kInitialisedShowMs, 0);
+                platform::QueueStatusMessage(series ? "DX7 (Series) - Initialised OK " : "DX7 (MKI) - Initialised OK ",
+                                             kInitialisedShowMs);
                 result = DetectOutcome::BankReceived;
                 return;
             }
@@ -516,7 +516,7 @@ void clsMIDIInit::OpenMidiDevices(bool& failed)
     SetPendingRequest(-1);
     ShowDeviceReport(openedIn, inName, openedOut, outName, "Opened");
     if (m_skipInit)
-        platform::ShowStatusMessage("Initialisation skipped", kReportShowMs, 0);
+        platform::QueueStatusMessage("Initialisation skipped", kReportShowMs);
     m_skipInOpen = false;
     m_skipOutOpen = false;
     failed = false;

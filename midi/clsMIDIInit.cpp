@@ -53,7 +53,7 @@ void ShowDeviceReport(bool input, const std::string& inName, bool output, const 
         report = "Input: " + inName;
     else
         return;
-    platform::ShowStatusMessage(report + "  " + outcome + " OK", kReportShowMs, 0);
+    platform::QueueStatusMessage(report + "  " + outcome + " OK", kReportShowMs);
 }
 
 clsMIDIInit& objMIDIInit() { return g_installed ? *g_installed : defaultInit(); }
@@ -155,7 +155,7 @@ void clsMIDIInit::Identify_Midi_Error(std::int32_t code, std::string& text) cons
     default: text = "Error Code Out Of Range"; break;
     }
     if (code != 0)
-        platform::ShowStatusMessage("Error : " + text, kErrorShowMs, 0);
+        platform::QueueStatusMessage("Error : " + text, kErrorShowMs);
 }
 
 // ---- devices
@@ -188,7 +188,7 @@ void clsMIDIInit::EnumerateMidiDevices(bool showDeviceDialog, EnumerateOutcome& 
     m_noOut = outCount;
     m_noIn = inCount;
     if (outCount == 0 && inCount == 0) {
-        platform::ShowStatusMessage("No MIDI Devices found - working off-line", kErrorShowMs, 0);
+        platform::QueueStatusMessage("No MIDI Devices found - working off-line", kErrorShowMs);
         outcome = EnumerateOutcome::NoDevices;
         return;
     }
@@ -244,9 +244,9 @@ void clsMIDIInit::EnumerateMidiDevices(bool showDeviceDialog, EnumerateOutcome& 
     else
         outcome = EnumerateOutcome::Ok;
 
-    platform::ShowStatusMessage(platform::Str(m_noIn) + " MIDI input and " + platform::Str(m_noOut) +
-                                    " MIDI output devices located.",
-                                kReportShowMs, 0);
+    platform::QueueStatusMessage(platform::Str(m_noIn) + " MIDI input and " + platform::Str(m_noOut) +
+                                     " MIDI output devices located.",
+                                 kReportShowMs);
 }
 
 std::int32_t clsMIDIInit::outputIdForEntry(int entry) const

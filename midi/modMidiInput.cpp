@@ -637,7 +637,7 @@ void CloseMidiDevices(bool closeInput, bool closeOutput, bool systemGone)
         if (backend)
             (void)backend->stopInput();
         if (!systemGone)
-            platform::ShowStatusMessage("MIDI input stopped", kInputStoppedMs, 0);
+            platform::QueueStatusMessage("MIDI input stopped", kInputStoppedMs);
         if (backend)
             backend->closeInput();
         if (!systemGone)

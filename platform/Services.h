@@ -52,6 +52,13 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
     // Writes text into a status-bar panel (1-based); an empty text clears it.
     virtual void setStatusText(int panel, const std::string& text) = 0;
+    // The text a panel shows now, as it was written; nullopt when the service cannot tell.
+    // A text's timed clear reads it so that it never wipes a text written after it.
+    [[nodiscard]] virtual std::optional<std::string> shownStatusText(int panel) const
+    {
+        (void)panel;
+        return std::nullopt;
+    }
     // Repaints the main window at once.
     virtual void refreshMainWindow() = 0;
 };

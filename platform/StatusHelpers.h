@@ -18,13 +18,24 @@ constexpr std::int32_t kVoicesPerBank = 32;
 void SetBusyCursor(bool busy);
 
 // Writes, holds and clears a message in a status-bar panel (1 = messages, 2 = MIDI file
-// player). mode 0 shows text, waits pauseMs and clears the panel; mode 1 shows text and
-// leaves it standing (an empty text clears the panel); mode 2 shows nothing, waits and
-// then clears the panel; any other mode only waits. redraw repaints the main window right
-// after the text is written. Nothing at all happens for an empty text with pause 0 unless
-// the mode is 1. The wait keeps the windows alive (PauseWithEvents).
+// player). mode 0 shows text for pauseMs; mode 1 shows text and leaves it standing (an
+// empty text clears the panel); mode 2 shows nothing and empties the panel pauseMs from
+// now; any other mode only waits pauseMs (PauseWithEvents). redraw repaints the main
+// window right after the text is written. Nothing at all happens for an empty text with
+// pause 0 unless the mode is 1.
+// Modes 0 to 2 return at once: the panel is emptied by a timed call when the time has
+// passed, so commands, input and timers go on meanwhile as at any other time. A text
+// written into the panel before then (by any code) takes that clear back, so the end of
+// one text's time never wipes a later text.
 void ShowStatusMessage(const std::string& text, std::int32_t pauseMs = 0, std::int32_t mode = 1,
                        bool redraw = false, std::int32_t panel = 1);
+
+// A text of a series, each shown for its time (the MIDI set-up's reports: devices
+// located, closed, opened, skipped, initialised): shown for pauseMs once the texts of the
+// series shown and queued before it have had their time; at once when none stands, in
+// place of any other text. Returns at once. Any other text written into the panel
+// meanwhile takes back the texts still queued, which would only tell of what is over.
+void QueueStatusMessage(const std::string& text, std::int32_t pauseMs, std::int32_t panel = 1);
 
 // Waits ms milliseconds on the monotonic clock while events are handled, so windows stay
 // usable and handlers (MIDI input, clicks, timers) run inside the wait; callers guard

@@ -28,8 +28,21 @@ void QtStatusService::setBusyCursor(bool busy)
 
 void QtStatusService::setStatusText(int panel, const std::string& text)
 {
-    if (m_window)
-        m_window->setStatusPanelText(panel, platform::fromText(text));
+    if (!m_window)
+        return;
+    m_window->setStatusPanelText(panel, platform::fromText(text));
+    m_written[panel] = {text, m_window->statusPanelText(panel)};
+}
+
+std::optional<std::string> QtStatusService::shownStatusText(int panel) const
+{
+    if (!m_window)
+        return std::nullopt;
+    const QString shown = m_window->statusPanelText(panel);
+    const auto written = m_written.find(panel);
+    if (written != m_written.end() && written->second.second == shown)
+        return written->second.first;
+    return platform::toText(shown);
 }
 
 void QtStatusService::refreshMainWindow()

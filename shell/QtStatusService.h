@@ -4,6 +4,12 @@
 #include "platform/Services.h"
 
 #include <QPointer>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace shell {
 
@@ -19,16 +25,24 @@ public:
     QtStatusService& operator=(const QtStatusService&) = delete;
 
     // The window whose status bar shows the texts; texts for no window are dropped.
-    void setMainWindow(frmStartup* window) { m_window = window; }
+    void setMainWindow(frmStartup* window)
+    {
+        m_window = window;
+        m_written.clear();
+    }
 
     void setBusyCursor(bool busy) override;
     void setStatusText(int panel, const std::string& text) override;
+    [[nodiscard]] std::optional<std::string> shownStatusText(int panel) const override;
     void refreshMainWindow() override;
 
     [[nodiscard]] bool busy() const { return m_busy; }
 
 private:
     QPointer<frmStartup> m_window;
+    // The last text written into each panel, and the panel's text it became: a panel that
+    // still shows that shows the text as it was written.
+    std::map<int, std::pair<std::string, QString>> m_written;
     bool m_busy = false;
 };
 

@@ -81,6 +81,7 @@ public:
     // StatusService
     void setBusyCursor(bool busy) override;
     void setStatusText(int panel, const std::string& text) override;
+    std::optional<std::string> shownStatusText(int panel) const override { return statusText(panel); }
     void refreshMainWindow() override { ++m_refreshes; }
     // EventLoop
     std::int64_t nowMs() override { return m_nowMs; }

@@ -22,6 +22,7 @@
 #include "midi/testing/TimedNotes.h"
 #include "midiui/MidiInitSetup.h"
 #include "platform/Latin1.h"
+#include "platform/StatusHelpers.h"
 #include "platform/VbText.h"
 #include "platform/midi/LoopbackMidiBackend.h"
 #include "platform/midi/SimulatedDX7Backend.h"
@@ -1250,6 +1251,9 @@ TEST_F(EditorOverMidi, SendVoiceAndF6SendTheActiveEditorsVoiceAsEdited)
     ASSERT_EQ(dump.size(), 163u);
     EXPECT_EQ(dump[6 + kOutputOp1], edited);
     EXPECT_EQ(std::string(dump.begin() + 151, dump.begin() + 161), e->caption());
+    // The report stands for its second while the program goes on.
+    EXPECT_EQ(ui.statusText(), e->caption() + "sent to MIDI");
+    platform::PauseWithEvents(1000);
     EXPECT_EQ(ui.statusText(), "");
     // F6 with the focus in one of the editor's grids does the same.
     backend.clearSent();

@@ -9,6 +9,7 @@
 #include "midi/modMidiOutput.h"
 #include "midi/testing/OpenDevices.h"
 #include "midi/testing/TimedNotes.h"
+#include "platform/StatusHelpers.h"
 #include "platform/VbText.h"
 #include "platform/midi/SimulatedDX7Backend.h"
 #include "platform/testing/ScriptedServices.h"
@@ -165,6 +166,14 @@ protected:
     {
         const auto all = statusTexts();
         return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    // Runs the program's clock until the status texts shown for a time, and the texts of
+    // a series queued behind them, have had their time (at most 10 s).
+    void runStatusTimes()
+    {
+        const std::int64_t until = svc.nowMs() + 10'000;
+        while (!svc.statusText(1).empty() && svc.nowMs() < until)
+            platform::PauseWithEvents(10);
     }
 
     platform::testing::ScriptedServices svc;

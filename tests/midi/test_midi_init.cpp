@@ -104,6 +104,7 @@ TEST_F(MidiInitTest, ErrorCodesBecomeTextsAndOnlyErrorsAreShown)
         std::string got;
         init.Identify_Midi_Error(code, got);
         EXPECT_EQ(got, text);
+        platform::PauseWithEvents(2000);
         if (code == 0) {
             EXPECT_TRUE(svc.statusHistory().empty());
             continue;
@@ -281,6 +282,7 @@ TEST_F(MidiInitTest, OpeningBothDevicesReportsAndEnablesTheCommands)
     EXPECT_NE(init.MidiInputHandle(), 0);
     EXPECT_NE(midi::InputHandle(), 0);
     EXPECT_EQ(midi::GetPendingRequest(), -1);
+    runStatusTimes();
     EXPECT_TRUE(statusShown("Input: DX7 Simulator Out    Output: DX7 Simulator In  Opened OK"));
     EXPECT_TRUE(monitorHas("DX7 Simulator Out opened for input."));
     EXPECT_TRUE(monitorHas("DX7 Simulator In opened for output."));
@@ -304,6 +306,7 @@ TEST_F(MidiInitTest, SkippedInitialisationIsReported)
 {
     init.setSkipMIDIInit(true);
     ASSERT_TRUE(openBoth());
+    runStatusTimes();
     EXPECT_TRUE(statusShown("Initialisation skipped"));
 }
 
@@ -318,6 +321,7 @@ TEST_F(MidiInitTest, OnlyTheOutputOpensWhenTheInputIsNone)
     EXPECT_FALSE(failed);
     EXPECT_TRUE(windows.managerLoaded());
     EXPECT_FALSE(backend.inputIsOpen());
+    runStatusTimes();
     EXPECT_TRUE(statusShown("Output: DX7 Simulator In  Opened OK"));
 }
 
@@ -332,6 +336,7 @@ TEST_F(MidiInitTest, AFailedOpenShowsTheErrorAndLeavesNothingHalfOpen)
     init.EnumerateMidiDevices(false, outcome);
     init.OpenMidiDevices(failed);
     EXPECT_TRUE(failed);
+    runStatusTimes();
     EXPECT_TRUE(statusShown("Error : A MIDI Device you have selected is already allocated "));
     EXPECT_FALSE(windows.managerLoaded());
     EXPECT_FALSE(init.MidiInOpen);
@@ -346,6 +351,7 @@ TEST_F(MidiInitTest, AFailedOpenShowsTheErrorAndLeavesNothingHalfOpen)
     EXPECT_FALSE(backend.inputIsOpen());
     EXPECT_FALSE(init.MidiInOpen);
     EXPECT_EQ(init.MidiInputHandle(), 0);
+    runStatusTimes();
     EXPECT_TRUE(statusShown("Error : Driver failed enable"));
 }
 
@@ -359,6 +365,7 @@ TEST_F(MidiInitTest, AnOutputFailureKeepsTheOpenInputAndItsManagerWindow)
     init.EnumerateMidiDevices(false, outcome);
     init.OpenMidiDevices(failed);
     EXPECT_TRUE(failed);
+    runStatusTimes();
     EXPECT_TRUE(statusShown("Error : Can't initialise - MIDI device may be unplugged"));
     EXPECT_TRUE(init.MidiInOpen);
     EXPECT_FALSE(init.MidiOutOpen);
@@ -403,6 +410,7 @@ TEST_F(MidiInitTest, ClosingOneDeviceKeepsTheManagerClosingTheLastUnloadsIt)
     EXPECT_FALSE(windows.buttons["Receive"]);
     EXPECT_TRUE(windows.managerLoaded());
     EXPECT_TRUE(monitorHas("DX7 Simulator Out input closed"));
+    runStatusTimes();
     EXPECT_TRUE(statusShown("MIDI input stopped"));
     EXPECT_TRUE(statusShown("Input: DX7 Simulator Out  Closed OK"));
     EXPECT_FALSE(backend.inputIsOpen());
@@ -413,6 +421,7 @@ TEST_F(MidiInitTest, ClosingOneDeviceKeepsTheManagerClosingTheLastUnloadsIt)
     EXPECT_FALSE(init.MidiOutOpen);
     EXPECT_FALSE(windows.managerLoaded());
     EXPECT_EQ(backend.resetCount(), 1);
+    runStatusTimes();
     EXPECT_FALSE(statusShown("Output: DX7 Simulator In  Closed OK")) << "nothing is reported while closing";
 }
 

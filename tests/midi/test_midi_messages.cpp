@@ -184,19 +184,13 @@ TEST_F(MessagesTest, AScaleEndsAtOnceForAnotherScaleAVoiceOrAClosedOutput)
         sendVoice();
         midi::PlayRandomiserNotes(0, [&] { ++ended; });
     };
-    // Closed, then opened again: nothing of the scale is left to play once its output has
-    // closed (looked at as the close pauses on its report, before the note off is due), so
-    // an output opened before its next note was due would hear nothing of it.
+    // Closed, then opened again before the note off is due: nothing of the scale is left
+    // to play once its output has closed, so the output opened again hears nothing of it.
     const auto closeAndReopen = [&] {
-        bool looked = false;
-        svc.onProcessEvents([&](std::int64_t) {
-            if (!std::exchange(looked, true)) {
-                EXPECT_FALSE(midi::testing::TimedNotesPlaying()) << "the scale outlived its output";
-            }
-        });
+        const std::int64_t closedAt = svc.nowMs();
         midi::CloseMidiDevices(false, true);
-        svc.onProcessEvents({});
-        EXPECT_TRUE(looked);
+        EXPECT_EQ(svc.nowMs(), closedAt) << "the close waits for nothing";
+        EXPECT_FALSE(midi::testing::TimedNotesPlaying()) << "the scale outlived its output";
         EXPECT_TRUE(openBoth());
     };
     struct Row {

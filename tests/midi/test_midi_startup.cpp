@@ -127,10 +127,13 @@ TEST_F(StartupTest, ASecondSeriesSynthOnDeviceThreeIsFoundAndItsBankOpens)
     EXPECT_EQ(app.registry.lists()[0]->FileTitle(), "DX Setup  1.dat");
     EXPECT_TRUE(platform::fileExists(app.dataDirectory + "DX Setup  1.dat"));
     EXPECT_TRUE(statusShown("Please wait - detecting using device  4"));
-    EXPECT_TRUE(statusShown("DX7 (Series) - Initialised OK "));
-    EXPECT_TRUE(statusShown("Input: DX7 Simulator Out  Output: DX7 Simulator In"));
+    // The set-up is over while its report stands; the devices' report follows it, each
+    // for its time, and the commands are back meanwhile.
     EXPECT_EQ(host.runningCalls, (std::vector<bool>{true, false}));
     EXPECT_FALSE(init.SetupRunning);
+    EXPECT_EQ(svc.statusText(1), "DX7 (Series) - Initialised OK ");
+    platform::PauseWithEvents(500);
+    EXPECT_EQ(svc.statusText(1), "Input: DX7 Simulator Out  Output: DX7 Simulator In");
     EXPECT_FALSE(svc.busy());
     EXPECT_EQ(svc.unexpectedMessages(), 0);
 }
@@ -271,6 +274,7 @@ TEST_F(StartupTest, WorkOfflineInTheFailureDialogClosesTheDevicesAndKeepsTheirNa
     EXPECT_EQ(init.MidiInDeviceName(), kSimIn);
     EXPECT_EQ(init.MidiOutDeviceName(), kSimOut);
     EXPECT_EQ(host.synthId, 2);
+    runStatusTimes();
     EXPECT_TRUE(statusShown(" Working Offline - Press F1 for Help"));
 }
 
@@ -444,6 +448,7 @@ TEST_F(StartupTest, CancelOnTheVeryFirstStartWorksOfflineAndLaterRestoresTheSett
     init.InitialiseMIDI(false);
     EXPECT_EQ(host.deviceDialogs, 1) << "no configured device: the dialog is shown";
     EXPECT_FALSE(init.MidiInOpen || init.MidiOutOpen);
+    runStatusTimes();
     EXPECT_TRUE(statusShown(" Working Offline - Press F1 for Help"));
 
     // A type is known now: Cancel restores names, type and time-out.
@@ -508,6 +513,7 @@ TEST_F(StartupTest, OkAfterAFailedOpenWorksOffline)
     svc.answer(MsgAnswer::Ok);
     init.InitialiseMIDI(false);
     EXPECT_FALSE(init.MidiInOpen || init.MidiOutOpen);
+    runStatusTimes();
     EXPECT_TRUE(statusShown("Error : Can't initialise - MIDI device may be unplugged"));
     EXPECT_TRUE(statusShown(" Working Offline - Press F1 for Help"));
 }

@@ -1,6 +1,7 @@
 // Brevane - tests of the main window's MIDI transfers against a simulated DX7: received
 // dumps open as temporary lists under free names (or wait in a bank slot), voices, bank
 // pages and files go out whole, and the voice lists audition their voices.
+#include "SetupTestSupport.h"
 #include "SlotsFixture.h"
 
 #include "banklib/InitVoice.h"
@@ -446,36 +447,62 @@ TEST_F(TransfersTest, AnUnreadableFileIsReportedAndNothingIsSent)
     }
 }
 
+// The output closed during a send's pause, by itself or by MIDI Devices set to None,
+// ends the send, which says so; that stays said after the close's reports have had
+// their time.
 TEST_F(TransfersTest, ASecondFileSendIsRefusedAndClosingTheOutputEndsTheSend)
 {
     const std::string big = str(backend.dx7().bulkDump()) + str(backend.dx7().bulkDump()) +
                             str(backend.dx7().bulkDump());
-    svc.answerFile(write("three.syx", big));
-    bool tried = false;
-    bool closed = false;
-    svc.onProcessEvents([&](std::int64_t) {
-        if (!commands.sendingFile())
-            return;
-        if (!tried) {
-            tried = true;
-            commands.mnuMIDIsend_Click(2);  // from inside the first send's pause
-        } else if (!closed && backend.dx7().count(Kind::Bank) == 1) {
-            closed = true;
-            midi::CloseMidiDevices(false, true);
+    const std::string path = write("three.syx", big);
+    ScriptedSetupHost host;
+    host.synthId = 2;
+    struct Row {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Row rows[] = {
+        {"the output closed", [] { midi::CloseMidiDevices(false, true); }},
+        {"MIDI Devices set to None",
+         [&] {
+             host.deviceAnswers.push_back({false, 0, 0, std::nullopt});
+             init.InitialiseMIDI(true);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!init.MidiOutOpen) {
+            ASSERT_TRUE(openBoth());
         }
-    });
-    sendFile();
-    svc.onProcessEvents({});
-    ASSERT_TRUE(tried && closed);
-    ASSERT_GE(svc.messagesShown().size(), 1U);
-    EXPECT_EQ(svc.messagesShown()[0].title, "Send File");
-    EXPECT_EQ(svc.fileDialogsShown().size(), 1U) << "the second send asked for no file";
-    EXPECT_LT(backend.dx7().count(Kind::Bank), 3U);
-    bool stoppedText = false;
-    for (const auto& t : statusTexts())
-        stoppedText = stoppedText || t.find("three.syx not sent completely: the MIDI output was closed") == 0;
-    EXPECT_TRUE(stoppedText);
-    EXPECT_FALSE(statusShown("three.syx sent to Midi ( 12312) bytes"));
+        svc.clear();
+        svc.answerFile(path);
+        const std::size_t banksBefore = backend.dx7().count(Kind::Bank);
+        bool tried = false;
+        bool closed = false;
+        svc.onProcessEvents([&](std::int64_t) {
+            if (!commands.sendingFile())
+                return;
+            if (!tried) {
+                tried = true;
+                commands.mnuMIDIsend_Click(2);  // from inside the first send's pause
+            } else if (!closed && backend.dx7().count(Kind::Bank) == banksBefore + 1) {
+                closed = true;
+                row.close();
+            }
+        });
+        sendFile();
+        svc.onProcessEvents({});
+        ASSERT_TRUE(tried && closed);
+        EXPECT_FALSE(init.MidiOutOpen);
+        ASSERT_GE(svc.messagesShown().size(), 1U);
+        EXPECT_EQ(svc.messagesShown()[0].title, "Send File");
+        EXPECT_EQ(svc.fileDialogsShown().size(), 1U) << "the second send asked for no file";
+        EXPECT_LT(backend.dx7().count(Kind::Bank), banksBefore + 3);
+        EXPECT_FALSE(statusShown("three.syx sent to Midi ( 12312) bytes"));
+        platform::PauseWithEvents(3000);
+        EXPECT_EQ(svc.statusText(1).rfind("three.syx not sent completely: the MIDI output was closed", 0), 0U)
+            << svc.statusText(1);
+    }
 }
 
 // A window opened during a pause (one that runs the program's event loop for 8 s, as a

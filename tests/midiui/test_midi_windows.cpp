@@ -22,6 +22,7 @@
 #include "midiui/frmMIDIManager.h"
 #include "midiui/frmMidiConfigure.h"
 #include "platform/FileIO.h"
+#include "platform/StatusHelpers.h"
 #include "platform/VbText.h"
 #include "platform/midi/SimulatedDX7Backend.h"
 #include "platform/testing/ScriptedServices.h"
@@ -793,6 +794,37 @@ TEST(MidiStartUp, TheProgramFindsTheSynthOpensItsBankAndShowsTheMidiManager)
         EXPECT_EQ(midiWindows->banks().UsedBankCount(), 1);
         midiWindows->manager()->flushMonitor();
         EXPECT_GE(midiWindows->manager()->monitorModel().rowCount(), rows);
+
+        // MIDI Devices > OK opens them again and is over while its reports (devices located,
+        // opened, initialisation skipped) stand for their time: Ctrl+F7, pressed as the last
+        // stands, asks the synth for its bank there and then.
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        platform::PauseWithEvents(3000);  // the close's reports have had their time
+        const int listsBefore = main.colVoiceLists().openListCount();
+        const std::int64_t ok = ui.nowMs();
+        bool pressed = false;
+        bool requested = false;
+        ui.onProcessEvents([&](std::int64_t now) {
+            if (pressed || now < ok + 1200)
+                return;
+            pressed = true;
+            QTest::keyClick(&main, Qt::Key_F7, Qt::ControlModifier);
+            requested = midi::RequestSequenceActive();
+        });
+        main.action(CommandId::MidiDevices)->trigger();
+        EXPECT_TRUE(main.objMIDIInit().MidiInOpen() && main.objMIDIInit().MidiOutOpen());
+        platform::PauseWithEvents(2000);
+        ui.onProcessEvents({});
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(requested) << "Ctrl+F7 was lost";
+        midi::testing::WaitForRequestEnd();
+        EXPECT_EQ(main.colVoiceLists().openListCount(), listsBefore + 1);
+        EXPECT_TRUE(std::any_of(ui.statusHistory().begin(), ui.statusHistory().end(),
+                                [](const auto& s) { return s.text == "Initialisation skipped"; }));
+        main.hide();
+        ui.answer(MsgAnswer::No);  // nor is the bank Ctrl+F7 brought
 
         ui.answer(MsgAnswer::No);  // the start-up bank is not saved
         EXPECT_TRUE(main.close());

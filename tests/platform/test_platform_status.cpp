@@ -19,11 +19,18 @@ using platform::testing::ScriptedServices;
 
 namespace {
 
+// The text stands for its time while the program goes on: the call returns at once and
+// a timed call empties the panel when the time has passed.
 TEST(StatusMessage, ModeZeroShowsHoldsAndClears)
 {
     ScriptedServices s;
     const std::int64_t t0 = s.nowMs();
     ShowStatusMessage("Saving", 1000, 0);
+    EXPECT_EQ(s.nowMs(), t0) << "returns at once";
+    EXPECT_EQ(s.statusText(1), "Saving");
+    PauseWithEvents(999);
+    EXPECT_EQ(s.statusText(1), "Saving");
+    PauseWithEvents(1);
     const auto& h = s.statusHistory();
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0].panel, 1);
@@ -59,9 +66,59 @@ TEST(StatusMessage, ModeTwoOnlyWaitsAndClears)
     EXPECT_EQ(s.statusText(1), "Standing text");
 
     ShowStatusMessage("ignored", 500, 2);
+    EXPECT_EQ(s.nowMs(), t0) << "returns at once";
+    EXPECT_TRUE(s.statusHistory().empty());
+    PauseWithEvents(500);
     ASSERT_EQ(s.statusHistory().size(), 1u);
     EXPECT_EQ(s.statusHistory()[0].text, "");
     EXPECT_EQ(s.statusHistory()[0].atMs, t0 + 500);
+}
+
+// Whatever writes into the panel while a text stands for its time, the end of that time
+// leaves the later text standing.
+TEST(StatusMessage, TheEndOfOneTextsTimeNeverWipesALaterText)
+{
+    const std::pair<const char*, std::function<void(ScriptedServices&)>> rows[] = {
+        {"a text left standing", [](ScriptedServices&) { ShowStatusMessage("Later"); }},
+        {"a text written by other code", [](ScriptedServices& s) { s.setStatusText(1, "Later"); }},
+        {"a text shown for a longer time", [](ScriptedServices&) { ShowStatusMessage("Later", 2000, 0); }},
+        {"a text of a series", [](ScriptedServices&) { QueueStatusMessage("Later", 2000); }},
+    };
+    for (const auto& [what, later] : rows) {
+        SCOPED_TRACE(what);
+        ScriptedServices s;
+        ShowStatusMessage("Closed OK", 500, 0);
+        PauseWithEvents(200);
+        later(s);
+        PauseWithEvents(1000);
+        EXPECT_EQ(s.statusText(1), "Later");
+    }
+}
+
+// The texts of a series each stand for their time in turn, in place of any other text
+// shown for a time; a text written meanwhile takes back those not yet shown.
+TEST(StatusMessage, TextsOfASeriesStandInTurnUntilAnotherTextComes)
+{
+    ScriptedServices s;
+    ShowStatusMessage("MIDI input started", 2000, 0);
+    const std::int64_t t0 = s.nowMs();
+    s.clear();
+    QueueStatusMessage("MIDI input stopped", 250);
+    QueueStatusMessage("Input: A  Closed OK", 500);
+    QueueStatusMessage("Input: A  Opened OK", 500);
+    EXPECT_EQ(s.nowMs(), t0) << "returns at once";
+    PauseWithEvents(2000);
+    std::vector<std::pair<std::string, std::int64_t>> shown;
+    for (const RecordedStatus& r : s.statusHistory())
+        shown.emplace_back(r.text, r.atMs - t0);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::int64_t>>{
+                         {"MIDI input stopped", 0}, {"Input: A  Closed OK", 250}, {"Input: A  Opened OK", 750}, {"", 1250}}));
+
+    QueueStatusMessage("Output: B  Opened OK", 500);
+    QueueStatusMessage("Initialisation skipped", 500);
+    ShowStatusMessage("Please wait - detecting using device  1");
+    PauseWithEvents(2000);
+    EXPECT_EQ(s.statusText(1), "Please wait - detecting using device  1");
 }
 
 TEST(StatusMessage, OtherModesOnlyWait)

@@ -586,8 +586,18 @@ TEST_F(StartupTest, StatusPanelsShareTheWidthAndShowTheHelpersTexts)
     EXPECT_EQ(w->statusPanelText(1), QStringLiteral("Please Wait - reading caf\u00E9.syx"));
     platform::ShowStatusMessage("Playing", 0, 1, false, 2);
     EXPECT_EQ(w->statusPanelText(2), QStringLiteral("Playing"));
-    platform::ShowStatusMessage("Held", 30, 0, false, 1);
+    // A text held for a time stands while the program goes on, and goes at its time, in
+    // whatever bytes it was written; a text the panel shows since stays.
+    platform::ShowStatusMessage("Held caf\xE9", 30, 0, false, 1);
+    EXPECT_EQ(w->statusPanelText(1), QStringLiteral("Held caf\u00E9"));
+    for (int i = 0; i < 100 && !w->statusPanelText(1).isEmpty(); ++i)
+        loop.processEvents(10);
     EXPECT_EQ(w->statusPanelText(1), QString());
+    platform::ShowStatusMessage("Held", 30, 0, false, 1);
+    w->setStatusPanelText(1, QStringLiteral("Written since"));
+    for (int i = 0; i < 10; ++i)
+        loop.processEvents(10);
+    EXPECT_EQ(w->statusPanelText(1), QStringLiteral("Written since"));
 
     platform::SetBusyCursor(true);
     platform::SetBusyCursor(true);
