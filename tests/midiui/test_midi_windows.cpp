@@ -794,6 +794,41 @@ TEST(MidiStartUp, TheProgramFindsTheSynthOpensItsBankAndShowsTheMidiManager)
         midiWindows->manager()->flushMonitor();
         EXPECT_GE(midiWindows->manager()->monitorModel().rowCount(), rows);
 
+        {
+            // A list the user opened while the set-up ran (it takes a few seconds at start)
+            // stays the active window, with its focus, when the set-up shows the Manager
+            // minimised.
+            SCOPED_TRACE("a list opened before the Manager appears");
+            main.show();
+            QApplication::setActiveWindow(&main);
+            ASSERT_EQ(main.colVoiceLists().openListCount(), 2);
+            QMdiSubWindow* list = main.mdiArea()->subWindowList().back();
+            main.mdiArea()->setActiveSubWindow(list);
+            ASSERT_TRUE(main.action(CommandId::EditSort)->isEnabled());
+            auto* listWindow = qobject_cast<frmVoiceList*>(list->widget());
+            ASSERT_NE(listWindow, nullptr);
+            listWindow->List1()->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), listWindow->List1());
+            EXPECT_TRUE(midi::testing::OpenDevicesByName(dynamic_cast<MidiInitSetup&>(main.objMIDIInit()).object(),
+                                                         "DX7 Simulator Out", "DX7 Simulator In"));
+            QApplication::processEvents();
+            QMdiSubWindow* sub = midiWindows->managerSubWindow();
+            ASSERT_TRUE(sub->isVisible() && sub->isMinimized());
+            EXPECT_EQ(main.mdiArea()->activeSubWindow(), list);
+            EXPECT_TRUE(main.action(CommandId::EditSort)->isEnabled());
+            EXPECT_TRUE(main.action(CommandId::EditFind)->isEnabled());
+            EXPECT_EQ(QApplication::focusWidget(), listWindow->List1());
+            // Still listed in the Window menu.
+            bool listed = false;
+            for (std::size_t slot = 0; slot < kWindowListSlots; ++slot) {
+                const QAction* entry = main.action(windowListCommand(slot));
+                listed = listed || (entry->isVisible() && entry->text().endsWith(QStringLiteral("MIDI Manager")));
+            }
+            EXPECT_TRUE(listed);
+            main.objMIDIInit().CloseMidiDevices(true, true);
+            main.hide();
+        }
+
         ui.answer(MsgAnswer::No);  // the start-up bank is not saved
         EXPECT_TRUE(main.close());
     }
