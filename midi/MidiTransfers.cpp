@@ -11,6 +11,7 @@
 #include "midi/MidiWindows.h"
 #include "midi/ReceivedDump.h"
 #include "midi/TimedPhrase.h"
+#include "midi/TransferStatus.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/clsMidiManagerData.h"
 #include "midi/modMidiOutput.h"
@@ -357,8 +358,10 @@ MidiTransferCommands::MidiTransferCommands() = default;
 
 MidiTransferCommands::~MidiTransferCommands()
 {
-    if (m_fileSend)
+    if (m_fileSend) {
+        EndFileSendText();
         platform::SetBusyCursor(false);
+    }
 }
 
 void MidiTransferCommands::sendFile()
@@ -386,7 +389,7 @@ void MidiTransferCommands::sendFile()
     m_fileSend->bytes = std::move(read.bytes);
     m_sentShown.stop();
     platform::SetBusyCursor(true);
-    platform::ShowStatusMessage(sendingText(title) + std::string(kEscStopsSending).substr(1));
+    ShowFileSendText(sendingText(title) + std::string(kEscStopsSending).substr(1));
     sendNextSlice();
 }
 
@@ -422,10 +425,10 @@ void MidiTransferCommands::sendNextSlice()
         finishFileSend(send.offered >= total ? SendEnd::Whole : *send.endAsked);
         return;
     }
-    platform::ShowStatusMessage(sendingText(send.title) +
-                                platform::Format(static_cast<double>(send.offered) / 1000.0, "######") +
-                                " kb sent out of " + platform::Format(static_cast<double>(total) / 1000.0, "######") +
-                                " kb" + std::string(kEscStopsSending));
+    ShowFileSendText(sendingText(send.title) +
+                     platform::Format(static_cast<double>(send.offered) / 1000.0, "######") +
+                     " kb sent out of " + platform::Format(static_cast<double>(total) / 1000.0, "######") +
+                     " kb" + std::string(kEscStopsSending));
     m_slicePause.start(kSlicePauseMs, [this] { sendNextSlice(); });
 }
 
@@ -446,6 +449,7 @@ bool MidiTransferCommands::endFileSend(bool exiting)
 void MidiTransferCommands::finishFileSend(SendEnd how)
 {
     const std::unique_ptr<FileSend> send = std::move(m_fileSend);
+    EndFileSendText();
     m_slicePause.stop();
     std::size_t unfinished = 0;
     if (how == SendEnd::ByUser || how == SendEnd::ByExit) {
