@@ -325,12 +325,10 @@ void frmStartup::closeEvent(QCloseEvent* event)
         return;
     }
     // A dump request still waiting (a sender that keeps a dump coming) ends here, keeping
-    // what came, and a file going out to MIDI once its slice has gone; the exit then goes
-    // on as it would have.
+    // what came; the exit then goes on as it would have. A file going out to MIDI goes on
+    // through the exit's questions and ends only once they let the program close.
     if (m_midi)
         (void)m_midi->endRequestWait(true);
-    if (m_transfers)
-        (void)m_transfers->endFileSend(true);
     if (!m_loaded) {
         // Start-up did not finish (or failed at its first step): nothing to close or save,
         // unless it is still running, when closing waits for its end.
@@ -374,6 +372,10 @@ bool frmStartup::Form_QueryUnload()
         m_unloadCancelled = true;
         return false;
     }
+    // No question is left to stop the exit: a file going out ends once its slice has gone,
+    // saying how much went, while the output is still open.
+    if (m_transfers)
+        (void)m_transfers->endFileSend(true);
     if (m_midi && (m_midi->MidiInOpen() || m_midi->MidiOutOpen())) {
         m_appClosing = true;
         m_midi->CloseMidiDevices(true, true);

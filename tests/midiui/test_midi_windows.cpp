@@ -22,6 +22,7 @@
 #include "midiui/frmMIDIManager.h"
 #include "midiui/frmMidiConfigure.h"
 #include "platform/FileIO.h"
+#include "platform/StatusHelpers.h"
 #include "platform/VbText.h"
 #include "platform/midi/SimulatedDX7Backend.h"
 #include "platform/testing/ScriptedServices.h"
@@ -825,12 +826,37 @@ TEST(MidiStartUp, TheProgramFindsTheSynthOpensItsBankAndShowsTheMidiManager)
                 listed = listed || (entry->isVisible() && entry->text().endsWith(QStringLiteral("MIDI Manager")));
             }
             EXPECT_TRUE(listed);
-            main.objMIDIInit().CloseMidiDevices(true, true);
             main.hide();
         }
-
-        ui.answer(MsgAnswer::No);  // the start-up bank is not saved
-        EXPECT_TRUE(main.close());
+        {
+            // Exit asks its questions while a file goes out: answered Cancel, the program
+            // stays open and the send goes on; answered so that it closes, the send ends
+            // after the questions, as stopped by Exit, said once.
+            SCOPED_TRACE("Exit while a file goes out");
+            const auto dump = dx7->dx7().bulkDump();
+            const auto banks = [&] { return dx7->dx7().count(platform::SimulatedDX7::Received::Kind::Bank); };
+            const std::size_t banksBefore = banks();
+            ui.clear();
+            testing::sendThrice(main, ui, data.file("three.syx"), std::string(dump.begin(), dump.end()));
+            const std::string stopped = "three.syx not sent completely: stopped by Exit (";
+            std::vector<bool> sendingAtQuestion;
+            ui.whileMessageShown([&](const std::string&) {
+                sendingAtQuestion.push_back(testing::fileSending() && testing::statusesSaid(ui, stopped) == 0);
+            });
+            ui.answer(MsgAnswer::Cancel);
+            EXPECT_FALSE(main.close());
+            platform::PauseWithEvents(1000);
+            EXPECT_EQ(banks(), banksBefore + 1) << "the send went on";
+            ui.answer(MsgAnswer::No);  // the received bank is not saved
+            EXPECT_TRUE(main.close());
+            ASSERT_EQ(ui.messagesShown().size(), 2U);
+            EXPECT_EQ(ui.messagesShown()[1].title, "Save File");
+            EXPECT_EQ(sendingAtQuestion, std::vector<bool>(2, true));
+            EXPECT_FALSE(testing::fileSending());
+            EXPECT_EQ(testing::statusesSaid(ui, stopped), 1);
+            EXPECT_EQ(testing::statusesSaid(ui, "three.syx not sent completely"), 1) << "not cut by the closed output";
+            ui.whileMessageShown({});
+        }
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmVoiceList::setDeferredCallFactory({});
