@@ -180,6 +180,7 @@ TEST_F(ProgramOverSimulator, EscapeGoesToTheFocusFirstAndEndsAReceivesWaitBefore
                   writeBankFile(data.file("list.dat"), 10, FileType::Packed), view, false, true),
               banklib::clsVoiceNames::ListOpen::Opened);
     auto* list = dynamic_cast<frmVoiceList*>(view);
+    ASSERT_NE(list, nullptr);
     const std::string stopped = "three.syx not sent completely: stopped with Esc (";
     {
         SCOPED_TRACE("the rename box");
