@@ -8,6 +8,7 @@
 #include "midi/modMidiOutput.h"
 
 #include "midi/MidiWindows.h"
+#include "midi/TransferStatus.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/clsMidiManagerData.h"
 #include "midi/modMidiInput.h"
@@ -158,7 +159,7 @@ private:
             m_text = "PLEASE SEND DATA NOW -  ";
         }
         m_text += kCountdownTail;
-        platform::ShowStatusMessage(m_text);
+        ShowRequestWaitText(m_text);
         m_start = platform::eventLoop().nowMs();
         m_inputWasOpen = init.MidiInOpen;
         m_phase = Phase::Waiting;
@@ -172,8 +173,7 @@ private:
             m_reply = TakeReceivedSysex();
             // The notice stands a second before the sequence goes on; the program's
             // closing cuts it short.
-            platform::ShowStatusMessage("Sysex received on device " +
-                                        platform::Str(objMIDIInit().MIDIDeviceNumber() + 1));
+            ShowRequestWaitText("Sysex received on device " + platform::Str(objMIDIInit().MIDIDeviceNumber() + 1));
             if (m_endAsked == WaitEnd::ByExit) {
                 attemptEnded(TransportResult::Ok, std::move(m_reply));
                 return true;
@@ -243,7 +243,7 @@ private:
             if (!m_overrun || overTenths != m_shownTenths) {
                 m_overrun = true;
                 m_shownTenths = overTenths;
-                platform::ShowStatusMessage(std::string(kStillArriving));
+                ShowRequestWaitText(std::string(kStillArriving));
             }
         }
         // Count down in tenths of a second, each time the tenth changes.
@@ -252,7 +252,7 @@ private:
             m_shownTenths = tenths;
             platform::SetMid(m_text, static_cast<std::int64_t>(m_text.size()) - kCountdownFromEnd, kCountdownWidth,
                              platform::Format(static_cast<double>(tenths) / 10.0, "  0.0"));
-            platform::ShowStatusMessage(m_text);
+            ShowRequestWaitText(m_text);
         }
         m_tick.start(kWaitTickMs, [this] { tick(); });
     }
@@ -264,7 +264,8 @@ private:
         const std::shared_ptr<RequestRun> self = shared_from_this();
         m_phase = Phase::Between;
         windows().setManagerCaption("MIDI Manager");
-        platform::ShowStatusMessage("", 0, 1);
+        // A file still going out has its progress back.
+        EndRequestWaitText();
         platform::SetBusyCursor(false);
         if (!m_damaged.empty())
             (void)platform::messages().messageBox(std::exchange(m_damaged, std::string()),
@@ -449,6 +450,7 @@ void ResetMidiOutputState()
     if (const std::shared_ptr<RequestRun> run = std::exchange(RequestRun::current(), nullptr))
         run->drop();
     ResetPendingRequest();
+    ForgetTransferTexts();
     g_sequenceActive = false;
     g_lastEnd = WaitEnd::None;
     ForgetQueuedSends();

@@ -11,6 +11,7 @@
 #include "midi/MidiWindows.h"
 #include "midi/ReceivedDump.h"
 #include "midi/TimedPhrase.h"
+#include "midi/TransferStatus.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/clsMidiManagerData.h"
 #include "midi/modMidiOutput.h"
@@ -371,6 +372,7 @@ MidiTransferCommands::~MidiTransferCommands()
         return;
     ListenToOutputGroup(m_fileSend->group, {});
     EndOutputGroup(m_fileSend->group);
+    EndFileSendText();
     platform::SetBusyCursor(false);
 }
 
@@ -400,7 +402,7 @@ void MidiTransferCommands::sendFile()
     ListenToOutputGroup(m_fileSend->group, [this](const platform::MidiOutputReport& r) { sliceReport(r); });
     m_sentShown.stop();
     platform::SetBusyCursor(true);
-    platform::ShowStatusMessage(sendingText(title) + std::string(kEscStopsSending).substr(1));
+    ShowFileSendText(sendingText(title) + std::string(kEscStopsSending).substr(1));
     sendNextSlice();
 }
 
@@ -466,10 +468,10 @@ void MidiTransferCommands::sliceGone()
         finishFileSend(send.offered >= total && send.notSent == 0 ? SendEnd::Whole : *send.endAsked);
         return;
     }
-    platform::ShowStatusMessage(sendingText(send.title) +
-                                platform::Format(static_cast<double>(send.offered) / 1000.0, "######") +
-                                " kb sent out of " + platform::Format(static_cast<double>(total) / 1000.0, "######") +
-                                " kb" + std::string(kEscStopsSending));
+    ShowFileSendText(sendingText(send.title) +
+                     platform::Format(static_cast<double>(send.offered) / 1000.0, "######") +
+                     " kb sent out of " + platform::Format(static_cast<double>(total) / 1000.0, "######") +
+                     " kb" + std::string(kEscStopsSending));
     m_slicePause.start(kSlicePauseMs, [this] { sendNextSlice(); });
 }
 
@@ -501,6 +503,7 @@ bool MidiTransferCommands::endFileSend(bool exiting)
 void MidiTransferCommands::finishFileSend(SendEnd how)
 {
     const std::unique_ptr<FileSend> send = std::move(m_fileSend);
+    EndFileSendText();
     m_slicePause.stop();
     ListenToOutputGroup(send->group, {});
     if (send->pending > 0) {

@@ -9,9 +9,11 @@
 #include "platform/Latin1.h"
 #include "shell/frmStartup.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace shell {
 namespace {
@@ -79,8 +81,20 @@ bool QtMidiWindows::managerLoaded() const { return !m_sub.isNull(); }
 void QtMidiWindows::showManagerMinimised()
 {
     loadManager();
-    if (!m_sub->isVisible())
+    if (!m_sub->isVisible()) {
+        // A sub-window made an icon makes itself the active child. The set-up shows the
+        // window a few seconds after start, when the user may have opened a list: that
+        // list stays active, with its focus (without an active child none becomes active).
+        QMdiArea* area = m_main.mdiArea();
+        const QPointer<QMdiSubWindow> active = area->activeSubWindow();
+        const QPointer<QWidget> focus = QApplication::focusWidget();
         m_sub->showMinimized();
+        if (area->activeSubWindow() != active) {
+            area->setActiveSubWindow(active);
+            if (focus && active && active->isAncestorOf(focus))
+                focus->setFocus(Qt::OtherFocusReason);
+        }
+    }
     commandsChanged();
 }
 

@@ -248,8 +248,9 @@ private:
     void onIdleCheck();
     // The application-wide watch for Escape while a dump request waits or a file goes out.
     [[nodiscard]] std::unique_ptr<QObject> makeEscapeEndsWait();
-    // Ends a dump request's wait and a file send, when they run: Escape, or the exit.
-    void endMidiWaits(bool exiting);
+    // Escape that nothing else took: ends a dump request's wait when one runs, else the
+    // file send.
+    void endMidiWait();
 
     StartupOptions m_options;
     std::unique_ptr<VoiceListHooks> m_voiceLists;
@@ -312,7 +313,8 @@ private:
     CommandState m_commandState;
     // Midi > Send and Receive.
     std::unique_ptr<midi::MidiTransferCommands> m_transfers;
-    // Escape pressed in this window while a dump request waits or a file goes out ends them.
+    // Escape pressed in this window while a dump request waits or a file goes out ends one
+    // of them, when the control with the focus has no use for it.
     std::unique_ptr<QObject> m_escapeEndsWait;
     // Last, so that it goes first: the player stops before the MIDI system goes.
     std::unique_ptr<MidiFilePlayerBar> m_player;

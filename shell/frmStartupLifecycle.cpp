@@ -15,13 +15,19 @@
 #include "shell/WindowPlacement.h"
 #include "shell/frmSplash.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
+#include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <filesystem>
@@ -199,10 +205,35 @@ void frmStartup::setRecentFileList(const std::vector<std::string>& paths)
 
 namespace {
 
+// Whether a control with the focus has a use for Escape: a field being typed into (a voice
+// list's rename box puts the name back and closes with it, a box's text) or the editor of
+// a grid's cell (which closes with it, its value untaken).
+bool usesEscape(const QWidget& widget)
+{
+    for (const QWidget* w = &widget; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        const auto* view = parent ? qobject_cast<const QAbstractItemView*>(parent->parentWidget()) : nullptr;
+        if (view != nullptr && view->viewport() == parent)
+            return true;
+    }
+    if (const auto* line = qobject_cast<const QLineEdit*>(&widget))
+        return !line->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&widget))
+        return !spin->isReadOnly();
+    if (const auto* box = qobject_cast<const QComboBox*>(&widget))
+        return box->isEditable();
+    if (const auto* text = qobject_cast<const QTextEdit*>(&widget))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(&widget))
+        return !text->isReadOnly();
+    return false;
+}
+
 // Sees every key press of the program: Escape in the main window or one of its child
-// windows, while a dump request waits or a file goes out to MIDI, ends them. A modal
-// dialog keeps its own Escape, as do the other top-level windows (the detection's progress
-// window cancels).
+// windows, while a dump request waits or a file goes out to MIDI, ends the request's wait,
+// or else the file send, unless the control with the focus has a use for it. A modal
+// dialog keeps its own Escape, as do the other top-level windows: the Find window, the
+// detection's progress window, an open drop-down list (a window of its own).
 class EscapeEndsWait final : public QObject {
 public:
     EscapeEndsWait(frmStartup& main, std::function<bool()> waiting, std::function<void()> end)
@@ -219,9 +250,10 @@ protected:
         if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
             return false;
         const auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || widget->window() != &m_main || QApplication::activeModalWidget() != nullptr)
+        if (widget == nullptr || widget->window() != &m_main || QApplication::activeModalWidget() != nullptr ||
+            QApplication::activePopupWidget() != nullptr)
             return false;
-        if (!m_waiting())
+        if (!m_waiting() || usesEscape(*widget))
             return false;
         // The override only claims the key, so that no shortcut takes it; the press ends the wait.
         if (event->type() == QEvent::KeyPress)
@@ -242,17 +274,19 @@ std::unique_ptr<QObject> frmStartup::makeEscapeEndsWait()
 {
     auto watch = std::make_unique<EscapeEndsWait>(
         *this, [this] { return (m_midi && m_midi->requestWaiting()) || (m_transfers && m_transfers->sendingFile()); },
-        [this] { endMidiWaits(false); });
+        [this] { endMidiWait(); });
     qApp->installEventFilter(watch.get());
     return watch;
 }
 
-void frmStartup::endMidiWaits(bool exiting)
+void frmStartup::endMidiWait()
 {
-    if (m_midi)
-        (void)m_midi->endRequestWait(exiting);
+    if (m_midi && m_midi->requestWaiting()) {
+        (void)m_midi->endRequestWait(false);
+        return;
+    }
     if (m_transfers)
-        (void)m_transfers->endFileSend(exiting);
+        (void)m_transfers->endFileSend(false);
 }
 
 // ---------------------------------------------------------------- shut-down
@@ -291,9 +325,10 @@ void frmStartup::closeEvent(QCloseEvent* event)
         return;
     }
     // A dump request still waiting (a sender that keeps a dump coming) ends here, keeping
-    // what came, and a file going out to MIDI once its slice has gone; the exit then goes
-    // on as it would have.
-    endMidiWaits(true);
+    // what came; the exit then goes on as it would have. A file going out to MIDI goes on
+    // through the exit's questions and ends only once they let the program close.
+    if (m_midi)
+        (void)m_midi->endRequestWait(true);
     if (!m_loaded) {
         // Start-up did not finish (or failed at its first step): nothing to close or save,
         // unless it is still running, when closing waits for its end.
@@ -337,6 +372,10 @@ bool frmStartup::Form_QueryUnload()
         m_unloadCancelled = true;
         return false;
     }
+    // No question is left to stop the exit: a file going out ends once its slice has gone,
+    // saying how much went, while the output is still open.
+    if (m_transfers)
+        (void)m_transfers->endFileSend(true);
     if (m_midi && (m_midi->MidiInOpen() || m_midi->MidiOutOpen())) {
         m_appClosing = true;
         m_midi->CloseMidiDevices(true, true);

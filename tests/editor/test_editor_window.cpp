@@ -1264,6 +1264,39 @@ TEST_F(EditorOverMidi, SendVoiceAndF6SendTheActiveEditorsVoiceAsEdited)
     EXPECT_EQ(ui.unexpectedMessages(), 0);
 }
 
+// Escape in a cell being typed into during a file send closes the cell's editor, the
+// value untaken, and the send goes on; an Escape that nothing takes ends the send.
+TEST_F(EditorOverMidi, EscapeInACellBeingTypedIntoClosesItsEditorWhileAFileGoesOut)
+{
+    QApplication::setActiveWindow(main.get());
+    frmVoiceList* list = bank();
+    frmVoiceEditor* e = openEditor(*list, 1);
+    midi::testing::PlayOutTimedNotes();
+    std::string message(4104, '\0');
+    message.front() = '\xF0';
+    message.back() = '\xF7';
+    shell::testing::sendThrice(*main, ui, data.file("three.syx"), message);
+    const int before = e->edits().value(kOutputOp1);
+    QTableView* grid = e->dGrid1(kSensitivityGrid1);
+    clickCell(*e, kSensitivityGrid1, 3);
+    grid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr) << "the cell's editor closed";
+    EXPECT_EQ(e->edits().value(kOutputOp1), before);
+    EXPECT_TRUE(shell::testing::fileSending());
+    // An open drop-down list closes with it, a window of its own.
+    e->Combo1()->showPopup();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(shell::testing::fileSending());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(shell::testing::fileSending());
+    EXPECT_EQ(ui.statusText(1).rfind("three.syx not sent completely: stopped with Esc (", 0), 0U) << ui.statusText(1);
+}
+
 TEST_F(EditorOverMidi, ADoubleClickSendsTheVoiceForItsClickAndForItsEditorOnly)
 {
     frmVoiceList* list = bank();

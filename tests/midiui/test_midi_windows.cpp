@@ -795,6 +795,39 @@ TEST(MidiStartUp, TheProgramFindsTheSynthOpensItsBankAndShowsTheMidiManager)
         midiWindows->manager()->flushMonitor();
         EXPECT_GE(midiWindows->manager()->monitorModel().rowCount(), rows);
 
+        {
+            // A list the user opened while the set-up ran (it takes a few seconds at start)
+            // stays the active window, with its focus, when the set-up shows the Manager
+            // minimised.
+            SCOPED_TRACE("a list opened before the Manager appears");
+            main.show();
+            QApplication::setActiveWindow(&main);
+            ASSERT_EQ(main.colVoiceLists().openListCount(), 2);
+            QMdiSubWindow* list = main.mdiArea()->subWindowList().back();
+            main.mdiArea()->setActiveSubWindow(list);
+            ASSERT_TRUE(main.action(CommandId::EditSort)->isEnabled());
+            auto* listWindow = qobject_cast<frmVoiceList*>(list->widget());
+            ASSERT_NE(listWindow, nullptr);
+            listWindow->List1()->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), listWindow->List1());
+            EXPECT_TRUE(midi::testing::OpenDevicesByName(dynamic_cast<MidiInitSetup&>(main.objMIDIInit()).object(),
+                                                         "DX7 Simulator Out", "DX7 Simulator In"));
+            QApplication::processEvents();
+            QMdiSubWindow* sub = midiWindows->managerSubWindow();
+            ASSERT_TRUE(sub->isVisible() && sub->isMinimized());
+            EXPECT_EQ(main.mdiArea()->activeSubWindow(), list);
+            EXPECT_TRUE(main.action(CommandId::EditSort)->isEnabled());
+            EXPECT_TRUE(main.action(CommandId::EditFind)->isEnabled());
+            EXPECT_EQ(QApplication::focusWidget(), listWindow->List1());
+            // Still listed in the Window menu.
+            bool listed = false;
+            for (std::size_t slot = 0; slot < kWindowListSlots; ++slot) {
+                const QAction* entry = main.action(windowListCommand(slot));
+                listed = listed || (entry->isVisible() && entry->text().endsWith(QStringLiteral("MIDI Manager")));
+            }
+            EXPECT_TRUE(listed);
+            main.hide();
+        }
         // MIDI Devices > OK opens them again and is over while its reports (devices located,
         // opened, initialisation skipped) stand for their time: Ctrl+F7, pressed as the last
         // stands, asks the synth for its bank there and then.
@@ -824,10 +857,37 @@ TEST(MidiStartUp, TheProgramFindsTheSynthOpensItsBankAndShowsTheMidiManager)
         EXPECT_TRUE(std::any_of(ui.statusHistory().begin(), ui.statusHistory().end(),
                                 [](const auto& s) { return s.text == "Initialisation skipped"; }));
         main.hide();
-        ui.answer(MsgAnswer::No);  // nor is the bank Ctrl+F7 brought
 
-        ui.answer(MsgAnswer::No);  // the start-up bank is not saved
-        EXPECT_TRUE(main.close());
+        {
+            // Exit asks its questions while a file goes out: answered Cancel, the program
+            // stays open and the send goes on; answered so that it closes, the send ends
+            // after the questions, as stopped by Exit, said once.
+            SCOPED_TRACE("Exit while a file goes out");
+            const auto dump = dx7->dx7().bulkDump();
+            const auto banks = [&] { return dx7->dx7().count(platform::SimulatedDX7::Received::Kind::Bank); };
+            const std::size_t banksBefore = banks();
+            ui.clear();
+            testing::sendThrice(main, ui, data.file("three.syx"), std::string(dump.begin(), dump.end()));
+            const std::string stopped = "three.syx not sent completely: stopped by Exit (";
+            std::vector<bool> sendingAtQuestion;
+            ui.whileMessageShown([&](const std::string&) {
+                sendingAtQuestion.push_back(testing::fileSending() && testing::statusesSaid(ui, stopped) == 0);
+            });
+            ui.answer(MsgAnswer::Cancel);
+            EXPECT_FALSE(main.close());
+            platform::PauseWithEvents(1000);
+            EXPECT_EQ(banks(), banksBefore + 1) << "the send went on";
+            ui.answer(MsgAnswer::No);  // the received banks are not saved
+            ui.answer(MsgAnswer::No);
+            EXPECT_TRUE(main.close());
+            ASSERT_EQ(ui.messagesShown().size(), 3U);
+            EXPECT_EQ(ui.messagesShown()[2].title, "Save File");
+            EXPECT_EQ(sendingAtQuestion, std::vector<bool>(3, true));
+            EXPECT_FALSE(testing::fileSending());
+            EXPECT_EQ(testing::statusesSaid(ui, stopped), 1);
+            EXPECT_EQ(testing::statusesSaid(ui, "three.syx not sent completely"), 1) << "not cut by the closed output";
+            ui.whileMessageShown({});
+        }
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmVoiceList::setDeferredCallFactory({});

@@ -7,6 +7,7 @@
 
 #include "banklib/VoiceListRecordset.h"
 #include "banklib/clsVoiceNames.h"
+#include "midi/TransferStatus.h"
 #include "midiui/MidiInitSetup.h"
 #include "platform/Latin1.h"
 #include "platform/testing/ScriptedServices.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,23 @@ inline std::string nameOf(std::size_t voice, banklib::FileType type)
     std::string padded = name;
     padded.resize(10, ' ');
     return padded;
+}
+
+// Midi > Send > File of a file holding a message three times: with a message of 4104 bytes
+// (a bank), four slices with a second's pause after each.
+inline void sendThrice(frmStartup& main, platform::testing::ScriptedServices& ui, const std::string& path,
+                       const std::string& message)
+{
+    writeFile(path, message + message + message);
+    ui.answerFile(path);
+    main.mnuMIDIsend_Click(2);
+}
+inline bool fileSending() { return !midi::FileSendText().empty(); }
+// How many status texts so far begin with a text.
+inline long statusesSaid(const platform::testing::ScriptedServices& ui, const std::string& start)
+{
+    return std::count_if(ui.statusHistory().begin(), ui.statusHistory().end(),
+                         [&](const platform::testing::RecordedStatus& s) { return s.text.rfind(start, 0) == 0; });
 }
 
 // The main window (not started) with the real voice lists, its program folder holding

@@ -9,6 +9,7 @@
 #include "midi/testing/OpenDevices.h"
 #include "midi/testing/TimedNotes.h"
 #include "midiui/MidiInitSetup.h"
+#include "platform/StatusHelpers.h"
 #include "platform/midi/LoopbackMidiBackend.h"
 #include "platform/midi/SimulatedDX7Backend.h"
 
@@ -129,6 +130,13 @@ protected:
         frmVoiceList::setDeferredCallFactory({});
     }
 
+    std::size_t banksArrived() const { return dx7->dx7().count(platform::SimulatedDX7::Received::Kind::Bank); }
+    std::string bank() const
+    {
+        const auto dump = dx7->dx7().bulkDump();
+        return {dump.begin(), dump.end()};
+    }
+
     platform::testing::ScriptedServices ui;
     TempFolder program;
     TempFolder data;
@@ -159,4 +167,61 @@ TEST_F(ProgramOverSimulator, GetBankOpensTheSynthesizersBankAndSendBankSendsItBa
     using Kind = platform::SimulatedDX7::Received::Kind;
     ASSERT_EQ(dx7->dx7().count(Kind::Bank), 1U);
     EXPECT_EQ(dx7->dx7().received().back().bytes, bank) << "the bank comes back unchanged";
+}
+
+// Escape goes first to the control with the focus, which does its job and ends nothing: the
+// rename box puts the name back, then closes. Only an Escape that nothing takes ends a
+// transfer: a Receive's wait first, then the file send. While both run, the status bar
+// shows both.
+TEST_F(ProgramOverSimulator, EscapeGoesToTheFocusFirstAndEndsAReceivesWaitBeforeTheSend)
+{
+    banklib::VoiceListView* view = nullptr;
+    ASSERT_EQ(banklib::clsVoiceNames().CreateVoiceListandFileImage(
+                  writeBankFile(data.file("list.dat"), 10, FileType::Packed), view, false, true),
+              banklib::clsVoiceNames::ListOpen::Opened);
+    auto* list = dynamic_cast<frmVoiceList*>(view);
+    ASSERT_NE(list, nullptr);
+    const std::string stopped = "three.syx not sent completely: stopped with Esc (";
+    {
+        SCOPED_TRACE("the rename box");
+        sendThrice(*main, ui, data.file("three.syx"), bank());
+        for (int press = 0; press < 2; ++press) {
+            list->List1_MouseDown(Qt::LeftButton, Qt::NoModifier, list->List1()->itemRect(2).center());
+            list->List1_MouseUp(Qt::LeftButton, Qt::NoModifier, list->List1()->itemRect(2).center());
+        }
+        ASSERT_TRUE(dynamic_cast<ManualDeferredCall&>(list->renameWait()).fire());
+        const QString original = list->Text1()->text();
+        QTest::keyClicks(list->Text1(), QStringLiteral("Typed"));
+        QTest::keyClick(list->Text1(), Qt::Key_Escape);
+        EXPECT_TRUE(list->renameBoxVisible());
+        EXPECT_EQ(list->Text1()->text(), original);
+        QTest::keyClick(list->Text1(), Qt::Key_Escape);
+        EXPECT_FALSE(list->renameBoxVisible());
+        EXPECT_TRUE(fileSending());
+        platform::PauseWithEvents(1000);
+        EXPECT_EQ(banksArrived(), 1U) << "the send went on";
+        // Nothing takes an Escape in the list itself.
+        QTest::keyClick(list->List1(), Qt::Key_Escape);
+        EXPECT_FALSE(fileSending());
+        EXPECT_EQ(statusesSaid(ui, stopped), 1);
+    }
+    {
+        SCOPED_TRACE("a Receive waiting during a send");
+        dx7->dx7().setSilent(true);
+        ui.clear();
+        sendThrice(*main, ui, data.file("three.syx"), bank());
+        main->mnuMIDIreceive_Click(1);
+        platform::PauseWithEvents(1050);
+        const std::string progress =
+            "Please wait - sending three.syx to Midi 8 kb sent out of 12 kb - press Esc to stop sending";
+        EXPECT_EQ(ui.statusText(1), "Detecting using device no. 1   0.9   secs. left to timeout | " + progress);
+        QTest::keyClick(list->List1(), Qt::Key_Escape);
+        EXPECT_FALSE(midi::RequestSequenceActive());
+        EXPECT_EQ(ui.statusText(1), progress) << "the send's progress stands again";
+        EXPECT_TRUE(ui.messagesShown().empty()) << "no question about a missing response";
+        QTest::keyClick(list->List1(), Qt::Key_Escape);
+        EXPECT_FALSE(fileSending());
+        EXPECT_EQ(statusesSaid(ui, stopped), 1);
+        EXPECT_EQ(banksArrived(), 2U);
+    }
 }
