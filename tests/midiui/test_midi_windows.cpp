@@ -423,22 +423,37 @@ TEST_F(ManagerWindowTest, TheMonitorKeepsTheLastHundredThousandLinesAndOneLineTe
     const auto cell = [&](int row, int column) {
         return model.data(model.index(row, column)).toString().trimmed().toStdString();
     };
-    // Sixteen batches of 10,000 lines, each shown before the next: the oldest lines leave
-    // several times, and the log is copied afresh on the way.
+    // Sixteen batches of 10,000 lines and one of 1,000, each shown before the next: the
+    // oldest lines leave several times, and the log is copied afresh on the way. The first
+    // row says how many lines have gone and what the monitor keeps, and both are so: before
+    // any leave, when full, and 1,000 lines after the oldest left.
+    const std::string keeps = " older lines removed - the monitor keeps the last 90000 to 100000 lines";
     int logged = 0;
-    for (int batch = 0; batch < 16; ++batch) {
-        for (int i = 0; i < 10'000; ++i)
+    for (int batch = 0; batch < 17; ++batch) {
+        const int lines = batch < 16 ? 10'000 : 1'000;
+        for (int i = 0; i < lines; ++i)
             log("line " + std::to_string(++logged));
         window.flushMonitor();
-        ASSERT_LE(data.MidiMessage.recordCount(), midi::kMonitorLineCap);
+        SCOPED_TRACE(std::to_string(logged) + " lines logged");
         ASSERT_EQ(model.rowCount(), data.MidiMessage.recordCount());
+        if (logged <= midi::kMonitorLineCap) {
+            ASSERT_EQ(model.rowCount(), logged);
+            ASSERT_EQ(cell(0, 3), "line 1");
+            continue;
+        }
+        const int kept = model.rowCount() - 1;
+        const int left = logged - kept;
+        ASSERT_EQ(cell(0, 3), std::to_string(left) + keeps);
+        ASSERT_EQ(cell(1, 3), "line " + std::to_string(left + 1));
+        ASSERT_GE(kept, 90'000);
+        ASSERT_LE(kept, midi::kMonitorLineCap);
     }
     const int left = logged - (model.rowCount() - 1);
-    EXPECT_EQ(cell(0, 3), std::to_string(left) + " older lines removed - the monitor keeps the last 100000 lines");
+    EXPECT_EQ(left, 70'000);
     EXPECT_TRUE(shownWhole(window.DataGrid2(), 0, 3));
     EXPECT_EQ(cell(1, 3), "line " + std::to_string(left + 1));
-    EXPECT_EQ(cell(model.rowCount() - 1, 3), "line 160000");
-    EXPECT_EQ(cell(model.rowCount() - 1, 1), "160000") << "lines keep their numbers from the start";
+    EXPECT_EQ(cell(model.rowCount() - 1, 3), "line 161000");
+    EXPECT_EQ(cell(model.rowCount() - 1, 1), "161000") << "lines keep their numbers from the start";
     EXPECT_TRUE(shownWhole(window.DataGrid2(), model.rowCount() - 1, 1));
     EXPECT_EQ(banks.UsedBankCount(), 1) << "the slots are not the log";
 }
