@@ -428,8 +428,7 @@ TEST_F(ManagerWindowTest, NewLinesArriveInBatchesAtTheEnd)
 
     // Every other way a line comes into sight widens the column too, also after the user
     // narrowed it by its header: a row rewritten in place, a row edited with Edit, and the
-    // lines logged before the window opens. (A short line of plain ASCII is not measured
-    // while it fits the column whatever its letters.)
+    // lines logged before the window opens.
     const std::string longLine = "\xC3\x9Cn\xC3\xAF""c\xC3\xB8""d\xC3\xA9.syx: 4104 of 4104 bytes sent, "
                                  "the MIDI output closed after the last one";
     const auto narrowed = [&] { grid->setColumnWidth(midi::MonitorField::Message, 20); };
