@@ -53,6 +53,24 @@ std::int32_t storedType(std::int32_t fileType)
 
 bool isVoiceData(std::int32_t type) { return type == kUnpacked || type == kPacked; }
 
+// Voice data holds 7-bit bytes only, and every dump built from a slot carries them as they
+// are: a byte above 127 (a file may hold one) keeps its low 7 bits, as the sends keep it.
+// The number of bytes changed.
+std::size_t keep7Bits(std::string& data, std::int32_t type)
+{
+    if (!isVoiceData(type))
+        return 0;
+    std::size_t changed = 0;
+    for (char& c : data) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b > 0x7F) {
+            c = static_cast<char>(b & 0x7F);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
 std::size_t voiceSize(std::int32_t type)
 {
     return type == kUnpacked ? banklib::kUnpackedVoiceSize : type == kPacked ? banklib::kPackedVoiceSize : 0;
@@ -218,6 +236,7 @@ bool MidiManagerSlots::AddSysex(std::string data, std::int32_t length, std::int3
 {
     (void)length;  // the data's own length is stored, so the two can never disagree
     fileType = storedType(fileType);
+    (void)keep7Bits(data, fileType);
     if (MidiSysex.isEmpty())
         InitMidiGrid();
     if (MidiSysex.isEOF() || MidiSysex.isBOF())
@@ -287,6 +306,7 @@ std::int32_t MidiManagerSlots::StoreInFreeSlot(std::string data, std::int32_t fi
     // The user's current slot stays current.
     const platform::Bookmark current = MidiSysex.bookmark();
     MidiSysex.setAbsolutePosition(free);
+    (void)keep7Bits(data, storedType(fileType));
     store(std::move(data), storedType(fileType), name);
     if (current != platform::kNoBookmark)
         (void)MidiSysex.moveToBookmark(current);
@@ -562,8 +582,16 @@ bool MidiManagerSlots::LoadSysex()
         return false;
     const std::string name = title.substr(0, title.find('.'));
     std::int32_t fileType = banklib::toCode(type);
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    (void)AddSysex(std::string(bytes.begin(), bytes.end()), length, fileType, name);
+    std::string data(bytes.begin(), bytes.end());
+    // A file is taken for voices by its size (headerless voices by nothing else): bytes no
+    // voice holds are said, and kept to 7 bits.
+    if (const std::size_t over = keep7Bits(data, storedType(fileType)); over > 0)
+        (void)ask(title + " holds " + plain(static_cast<std::int64_t>(over)) +
+                      " bytes above 127, which DX7 voice data never holds: it may not be voice data." + kCrLf +
+                      "Those bytes are loaded with their top bit cleared, as they would be sent.",
+                  Style::Exclamation, "Load Sysex File");
+    const auto length = static_cast<std::int32_t>(data.size());
+    (void)AddSysex(std::move(data), length, fileType, name);
     return false;
 }
 

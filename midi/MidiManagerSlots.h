@@ -7,8 +7,10 @@
 // One instance lives for the whole run beside the MIDI Manager's clsMidiManagerData.
 //
 // A slot keeps its bytes exactly, of any length. Voice data is stored without its System
-// Exclusive wrappers, as unpacked (FileType 0) or packed (2) voices; data of any other
-// kind keeps its check code (-3 unrecognised, ...) and stays byte for byte as received.
+// Exclusive wrappers, as unpacked (FileType 0) or packed (2) voices of 7-bit bytes (a byte
+// above 127 keeps its low 7 bits, as the sends keep it), so that every dump built from it
+// is one the synthesizer takes; data of any other kind keeps its check code
+// (-3 unrecognised, ...) and stays byte for byte as received.
 #pragma once
 
 #include "midi/clsMidiManagerData.h"
@@ -85,7 +87,8 @@ public:
     bool DeleteSysex();
     // Loads a voice file chosen by the user into the current slot. The dialog starts in the
     // folder of the last Load (the data folder at first) and leaves the data folder as it
-    // is; a file larger than the file reader takes is refused by its size. Always false.
+    // is; a file larger than the file reader takes is refused by its size. Bytes above 127
+    // are said, and kept to 7 bits. Always false.
     bool LoadSysex();
     // SaveSysex, then opens the file as a voice list. Always false.
     bool SaveAndLoadSysex();

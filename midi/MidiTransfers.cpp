@@ -120,10 +120,11 @@ std::string replacedVoices(std::int32_t voices)
 
 }  // namespace
 
-std::string FreeReceivedDumpName(const std::string& folder)
+std::string FreeReceivedDumpName(const std::string& folder, std::int64_t first, std::int64_t* numberUsed)
 {
     return platform::uniqueFileName(
-        folder, [](std::int64_t n) { return " DX Bank " + platform::Str(n) + ".dat"; }, 1);
+        folder, [](std::int64_t n) { return " DX Bank " + platform::Str(n) + ".dat"; },
+        std::max<std::int64_t>(first, 1), numberUsed);
 }
 
 std::string SingleVoiceDumpOf(banklib::VoiceListView& list, std::int32_t voice)
@@ -204,18 +205,21 @@ void MidiTransferCommands::mnuMIDIreceive_Click(int index)
                                         const auto self = alive.lock();
                                         if (!self || data.empty())
                                             return;
-                                        MidiTransferCommands& commands = **self;
-                                        ++commands.m_receivedFileNumber;
                                         // The synthesizer may answer with the other kind (a voice for a
                                         // bank): it is kept as what came.
-                                        (void)commands.keepReceivedDump(data, isSingleVoiceDump(bytesOf(data)) ? 0 : 1);
+                                        (void)(*self)->keepReceivedDump(data, isSingleVoiceDump(bytesOf(data)) ? 0 : 1);
                                     });
 }
 
 banklib::VoiceListView* MidiTransferCommands::keepReceivedDump(const std::string& data, int index)
 {
+    // Every dump of the run gets a number of its own, whatever folder the data folder is
+    // now: the windows of two dumps never bear the same title.
     const std::string folder = banklib::appState().DataDirectory();
-    const std::string path = FreeReceivedDumpName(folder);
+    const std::int64_t next = static_cast<std::int64_t>(m_receivedFileNumber) + 1;
+    std::int64_t used = next;
+    const std::string path = FreeReceivedDumpName(folder, next, &used);
+    m_receivedFileNumber = static_cast<std::int32_t>(std::min<std::int64_t>(used, INT32_MAX));
     if (path.empty()) {
         keepInSlot(data, index, "DX Bank", "no free file name was found in " + folder);
         return nullptr;

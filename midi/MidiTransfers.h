@@ -1,8 +1,9 @@
 // Brevane - the main window's MIDI transfers and the voice lists' audition.
 //
 // Receive: a voice or a bank is asked for (with the transport's retries and questions),
-// written unchanged into the data folder under the first free name " DX Bank  n.dat" and
-// opened as a temporary voice list; a dump that cannot be written or opened is kept in a
+// written unchanged into the data folder as " DX Bank  n.dat", n the run's next number
+// past the names the folder already holds (no file is replaced), and opened as a
+// temporary voice list; a dump that cannot be written or opened is kept in a
 // free bank slot of the MIDI Manager and the user is told where. A damaged reply never
 // gets this far: the input side keeps it in a slot and the wait tells the user. Send: the
 // active list's current voice, or the active editor's voice as edited, as a single-voice
@@ -35,8 +36,10 @@ class VoiceListView;
 
 namespace midi {
 
-// The first name " DX Bank  n.dat" (n from 1) under which the folder holds nothing.
-[[nodiscard]] std::string FreeReceivedDumpName(const std::string& folder);
+// The first name " DX Bank  n.dat" (n from first on, at least 1) under which the folder
+// holds nothing; numberUsed (when given) receives its n. "" when none is found.
+[[nodiscard]] std::string FreeReceivedDumpName(const std::string& folder, std::int64_t first = 1,
+                                               std::int64_t* numberUsed = nullptr);
 
 // A list's voice as a 163-byte single-voice dump (unpacked first when the list is packed,
 // every data byte kept to 7 bits as packing keeps it); "" when the voice cannot be read.
@@ -73,7 +76,8 @@ public:
     // the event loop's timed calls.
     void mnuMIDIsend_Click(int index);
 
-    // Dumps received in this run.
+    // The number of the run's last received dump (0 before the first): it goes up by one
+    // for every dump, and further past the names the data folder already holds.
     [[nodiscard]] std::int32_t ReceivedFileNumber() const { return m_receivedFileNumber; }
     // A file send is running (other commands run during its pauses).
     [[nodiscard]] bool sendingFile() const { return m_fileSend != nullptr; }
@@ -82,9 +86,9 @@ public:
     // A send whose last slice has gone ends as a whole one. False when no file is being sent.
     bool endFileSend(bool exiting);
 
-    // A received dump (0 a voice, 1 a bank): written and opened as a temporary list, or
-    // kept in a bank slot. The list, or nullptr when it went to a slot (or was lost
-    // because every slot is in use, which the slots have said).
+    // A received dump (0 a voice, 1 a bank): numbered as the run's next dump, written and
+    // opened as a temporary list, or kept in a bank slot. The list, or nullptr when it went
+    // to a slot (or was lost because every slot is in use, which the slots have said).
     banklib::VoiceListView* keepReceivedDump(const std::string& data, int index);
 
 private:

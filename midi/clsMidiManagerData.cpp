@@ -83,13 +83,12 @@ std::string clsMidiManagerData::FormatTimestamp(std::string_view t)
 bool clsMidiManagerData::AddMessage(const MonitorLines& values, bool replace)
 {
     const bool replaced = replace && !MidiMessage.isEOF() && !MidiMessage.isBOF();
-    if (!replaced && MidiMessage.recordCount() >= kMonitorLineCap)
+    if (!replaced && linesKept() >= kMonitorLineCap)
         dropOldestLines();
     platform::Recordset& rs = MidiMessage;
     if (!replaced) {
         rs.addNew();
-        const bool noted = m_dropNote != platform::kNoBookmark && rs.contains(m_dropNote);
-        rs.setValue(MonitorField::No, std::to_string(m_linesDropped + rs.recordCount() - (noted ? 1 : 0)));
+        rs.setValue(MonitorField::No, std::to_string(m_linesDropped + linesKept()));
     }
     rs.setValue(MonitorField::Timestamp, FormatTimestamp(values[MonitorField::Timestamp]));
     for (int i = MonitorField::Channel; i < kMonitorFields; ++i)
@@ -101,6 +100,12 @@ bool clsMidiManagerData::AddMessage(const MonitorLines& values, bool replace)
     if (m_messageObserver)
         m_messageObserver(row, replaced);
     return false;
+}
+
+std::int64_t clsMidiManagerData::linesKept() const
+{
+    const bool noted = m_dropNote != platform::kNoBookmark && MidiMessage.contains(m_dropNote);
+    return MidiMessage.recordCount() - (noted ? 1 : 0);
 }
 
 void clsMidiManagerData::dropOldestLines()
@@ -122,8 +127,10 @@ void clsMidiManagerData::dropOldestLines()
     for (int f = 0; f < kMonitorFields; ++f)
         log.setValueAt(m_dropNote, f, std::string());
     log.setValueAt(m_dropNote, MonitorField::Timestamp, FormatTimestamp(""));
+    // Lines leave in runs, so what the log holds goes down a run and climbs back to the cap.
     log.setValueAt(m_dropNote, MonitorField::Message,
                    std::to_string(m_linesDropped) + " older lines removed - the monitor keeps the last " +
+                       std::to_string(kMonitorLineCap - kMonitorDropLines) + " to " +
                        std::to_string(kMonitorLineCap) + " lines");
     (void)log.deleteRecords(gone);
     // Deleted rows leave empty records behind until the log is copied afresh, which is

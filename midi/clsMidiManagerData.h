@@ -40,8 +40,9 @@ public:
 
 // The monitor log keeps at most this many lines. When it is full the oldest
 // kMonitorDropLines leave at once (a grid then drops one run of rows, not a row for every
-// line logged) and the log's first line says how many have gone so far. The bank slots
-// are kept apart and never leave.
+// line logged), so it keeps kMonitorLineCap - kMonitorDropLines lines and more; a row of
+// its own, first in the log, says how many have gone so far and how many it keeps. The
+// bank slots are kept apart and never leave.
 constexpr int kMonitorLineCap = 100'000;
 constexpr int kMonitorDropLines = 10'000;
 
@@ -113,6 +114,8 @@ public:
     bool SendSysex();
 
 private:
+    // The rows of the log less the one that tells of the lines gone.
+    [[nodiscard]] std::int64_t linesKept() const;
     void dropOldestLines();
 
     MidiSysexSlots* m_slots = nullptr;

@@ -159,6 +159,17 @@ public:
     }
 
 protected:
+    // The grid grows or shrinks (a scroll bar comes or goes below it when a line widens the
+    // Message column, laid out only after the scroll to the end): a grid that showed the
+    // newest row shows it whole again.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollBar* bar = verticalScrollBar();
+        const bool atEnd = bar->value() == bar->maximum();
+        QTableView::resizeEvent(event);
+        if (atEnd)
+            bar->setValue(bar->maximum());
+    }
     void scrollContentsBy(int dx, int dy) override
     {
         if (m_drawnAnew && dx == 0) {
@@ -409,13 +420,10 @@ void frmMIDIManager::Toolbar1_ButtonClick(const QString& key)
             return;
         }
         m_banks.EditSysex(m_focusedGrid);
-        if (m_focusedGrid == 2) {
+        // An edited monitor row is rewritten in place, and shown (its Message column
+        // widened) with the rows waiting.
+        if (m_focusedGrid == 2)
             flushMonitor();
-            const platform::Bookmark edited = m_data.MidiMessage.bookmark();
-            m_monitorModel.refreshRow(edited);
-            const int row = m_monitorModel.rowOf(edited);
-            widenMessageColumn(row, row + 1);
-        }
     }
     updateButtons();
 }

@@ -5,8 +5,9 @@
 // grid "MIDI Monitor" over the log, and "&Resend Message when selected". The buttons
 // follow the state of the ports and of the selected slot. The monitor takes new lines in
 // batches, so a burst of input never holds the program up, and its Message column widens
-// to show the longest line whole. Selecting a row (by the user only) sends its message
-// again while the resend box is ticked.
+// to show the longest line whole; the newest row stays whole in sight, also when the
+// widening brings in the horizontal scroll bar. Selecting a row (by the user only) sends
+// its message again while the resend box is ticked.
 #pragma once
 
 #include "midi/MidiManagerSlots.h"

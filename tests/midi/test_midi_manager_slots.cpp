@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 using namespace miditest;
 namespace SlotField = midi::SlotField;
@@ -423,8 +424,9 @@ TEST_F(SlotsTest, SavingProposesTheSlotNameAndWritesCompleteDumps)
     EXPECT_EQ(readFile(path).size(), 326U) << "two single-voice dumps";
 
     // After a file dialog was last in another folder (the MIDI file player's, which keeps
-    // a folder of its own, or the Manager's own Load), Save still starts in the data
-    // folder, for a named slot and for New Data alike.
+    // a folder of its own, the Manager's own Load, or a Save to another folder), Save still
+    // starts in the data folder, for a named slot and for New Data alike, and the data
+    // folder stays as it is. Load keeps its own folder from one Load to the next.
     select(3);
     add(bank, 2);
     ASSERT_EQ(at(3, SlotField::Name), "New Data");
@@ -433,20 +435,40 @@ TEST_F(SlotsTest, SavingProposesTheSlotNameAndWritesCompleteDumps)
     const std::string elsewhere = midiFiles.path().toStdString() + "/";
     const std::string dataFolder = app.dataDirectory;
     writeFile(elsewhere + "Elsewhere.syx", str(backend.dx7().bulkDump()));
+    enum class Before { Player, Load, SaveElsewhere };
     struct Row {
         int slot;
         std::string proposed;
-        bool afterLoad;
+        Before before;
     };
-    for (const Row& row : {Row{1, app.dataDirectory + "Bank A.dat", false}, Row{3, "", false},
-                           Row{1, app.dataDirectory + "Bank A.dat", true}}) {
-        SCOPED_TRACE(std::to_string(row.slot) + (row.afterLoad ? " after Load" : " after the player"));
+    for (const Row& row : {Row{1, app.dataDirectory + "Bank A.dat", Before::Player}, Row{3, "", Before::Player},
+                           Row{1, app.dataDirectory + "Bank A.dat", Before::Load},
+                           Row{3, "", Before::SaveElsewhere}}) {
+        SCOPED_TRACE(std::to_string(row.slot) + " after " + std::to_string(static_cast<int>(row.before)));
         svc.clear();
-        if (row.afterLoad) {
+        if (row.before == Before::Load) {
+            // Two Loads: the second starts where the first took its file.
             select(9);
             svc.answerFile(elsewhere + "Elsewhere.syx");
             (void)banks.LoadSysex();
             ASSERT_EQ(at(9, SlotField::Name), "Elsewhere");
+            svc.answerFileDialog({false, {}, 1});
+            (void)banks.LoadSysex();
+            ASSERT_EQ(svc.fileDialogsShown().size(), 2U);
+            EXPECT_EQ(svc.fileDialogsShown()[0].initialFolder, dataFolder) << "the first Load";
+            EXPECT_EQ(svc.fileDialogsShown()[1].initialFolder, elsewhere) << "the second Load";
+            EXPECT_EQ(app.dataDirectory, dataFolder);
+            svc.clear();
+            svc.answerFileDialog({false, {}, 1});
+            (void)banks.LoadSysex();
+            ASSERT_EQ(svc.fileDialogsShown().size(), 1U);
+            EXPECT_EQ(svc.fileDialogsShown()[0].initialFolder, elsewhere) << "a cancelled Load keeps it";
+        } else if (row.before == Before::SaveElsewhere) {
+            select(1);
+            svc.answerFile(elsewhere + "Copy of Bank A.dat");
+            EXPECT_FALSE(banks.SaveSysex(path));
+            EXPECT_EQ(readFile(elsewhere + "Copy of Bank A.dat"), str(backend.dx7().bulkDump()));
+            EXPECT_EQ(app.dataDirectory, dataFolder);
         } else {
             std::string playerFolder = app.dataDirectory;
             std::string song;
@@ -537,6 +559,69 @@ TEST_F(SlotsTest, LoadingTakesVoiceFilesOnly)
     EXPECT_EQ(banks.UsedBankCount(), 1);
     ASSERT_EQ(svc.messagesShown().size(), 1U);
     EXPECT_EQ(svc.messagesShown()[0].text, "sparse1g.syx cannot be loaded: File too large: " + huge);
+
+    // A file known as headerless voices by its size alone may hold bytes no voice holds
+    // (noise, here): the user is told, the slot keeps them to 7 bits, and what Save writes
+    // and Send sends holds no data byte above 127.
+    const auto only7BitData = [](const std::string& dumps, std::size_t count) {
+        std::size_t framing = 0;
+        for (const char c : dumps) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b == 0xF0 || b == 0xF7)
+                ++framing;
+            else if (b > 0x7F)
+                return false;
+        }
+        return framing == 2 * count;
+    };
+    std::mt19937 noise(7);
+    struct Noise {
+        const char* name;
+        std::size_t size;
+        const char* type;
+        std::size_t dumpsSaved;
+    };
+    for (const Noise& n : {Noise{"noise packed.dat", 4096, "2", 1}, Noise{"noise unpacked.dat", 310, "0", 2}}) {
+        SCOPED_TRACE(n.name);
+        std::string bytes(n.size, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(noise() & 0xFF);
+        writeFile(app.dataDirectory + n.name, bytes);
+        std::string kept = bytes;
+        std::size_t over = 0;
+        for (char& c : kept) {
+            over += static_cast<unsigned char>(c) > 0x7F ? 1 : 0;
+            c = static_cast<char>(c & 0x7F);
+        }
+        ASSERT_GT(over, 0U);
+        select(2);
+        (void)banks.DeleteSysex();
+        svc.clear();
+        svc.answerFile(app.dataDirectory + n.name);
+        (void)banks.LoadSysex();
+        EXPECT_EQ(at(2, SlotField::FileType), n.type);
+        EXPECT_EQ(dataOf(2), kept);
+        ASSERT_EQ(svc.messagesShown().size(), 1U);
+        EXPECT_EQ(svc.messagesShown()[0].text.rfind(std::string(n.name) + " holds " + std::to_string(over) +
+                                                         " bytes above 127, which DX7 voice data never holds",
+                                                     0),
+                  0U)
+            << svc.messagesShown()[0].text;
+
+        select(2);
+        const std::string saved = app.dataDirectory + "saved " + n.name;
+        svc.answerFile(saved);
+        std::string path;
+        ASSERT_FALSE(banks.SaveSysex(path));
+        EXPECT_TRUE(only7BitData(readFile(saved), n.dumpsSaved));
+
+        select(2);
+        svc.answer(MsgAnswer::Yes);  // two voices go as a bank filled up with INIT VOICE
+        backend.clearSent();
+        (void)banks.SendSysex();
+        ASSERT_EQ(backend.sentMessages().size(), 1U);
+        EXPECT_TRUE(only7BitData(str(backend.sentMessages()[0]), 1));
+    }
 }
 
 // ---- editing

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -128,7 +129,7 @@ TEST_F(TransfersTest, AReceivedBankIsStoredUnchangedUnderAFreeNameAndOpensAsATem
     const std::string path = app.dataDirectory + " DX Bank  2.dat";
     EXPECT_EQ(readFile(path), str(backend.dx7().bulkDump())) << "the 4104 bytes as received";
     EXPECT_EQ(readFile(oldFile), "an older dump, kept") << "an earlier run's dump is not replaced";
-    EXPECT_EQ(commands.ReceivedFileNumber(), 1);
+    EXPECT_EQ(commands.ReceivedFileNumber(), 2) << "the number of the name taken";
     ASSERT_EQ(app.registry.count(), 1);
     banklib::VoiceListView* list = app.registry.Item(1);
     EXPECT_EQ(list->FileName(), path);
@@ -150,6 +151,39 @@ TEST_F(TransfersTest, TwoReceivedVoicesBecomeTwoListsNumberedOneAndTwo)
     EXPECT_EQ(app.registry.Item(2)->fileType(), banklib::FileType::UnpackedSysex);
     EXPECT_EQ(app.registry.Item(2)->VoiceCount(), 1);
     EXPECT_EQ(commands.ReceivedFileNumber(), 2);
+
+    // The numbers are the run's, whatever the data folder is now: after a File > Open from
+    // another folder the next dump is 3 there, or past a name that folder holds, and back in
+    // the first folder the number goes on from there.
+    const std::string first = app.dataDirectory;
+    QTemporaryDir otherFolder;
+    ASSERT_TRUE(otherFolder.isValid());
+    const std::string other = otherFolder.path().toStdString() + "/";
+    struct Row {
+        std::string folder;
+        const char* taken;  // a file of another run already there
+        const char* expected;
+    };
+    for (const Row& row : {Row{other, " DX Bank  3.dat", " DX Bank  4.dat"}, Row{first, nullptr, " DX Bank  5.dat"},
+                           Row{other, nullptr, " DX Bank  6.dat"}}) {
+        SCOPED_TRACE(row.folder + row.expected);
+        app.dataDirectory = row.folder;
+        if (row.taken)
+            (void)write(row.taken, "another run's dump");
+        commands.mnuMIDIreceive_Click(0);
+        midi::testing::WaitForRequestEnd();
+        ASSERT_GT(app.registry.count(), 0);
+        EXPECT_EQ(app.registry.Item(app.registry.count())->FileName(), row.folder + row.expected);
+        EXPECT_EQ(readFile(row.folder + row.expected).size(), 163U);
+        if (row.taken) {
+            EXPECT_EQ(readFile(row.folder + row.taken), "another run's dump");
+        }
+    }
+    EXPECT_EQ(commands.ReceivedFileNumber(), 6);
+    std::set<std::string> titles;
+    for (int i = 1; i <= app.registry.count(); ++i)
+        titles.insert(app.registry.Item(i)->FileTitle());
+    EXPECT_EQ(titles.size(), 5U) << "no two windows of the run bear the same title";
 }
 
 TEST_F(TransfersTest, ADumpThatCannotBeWrittenWaitsInAFreeSlotAndTheUserIsTold)

@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -404,13 +405,72 @@ TEST_F(ManagerWindowTest, NewLinesArriveInBatchesAtTheEnd)
 
     // Lines longer than the Message column, come after the window opened, are shown whole:
     // the column widens to them. So is a line of more than 80 bytes, a file's name in it.
+    // The newest row stays in sight whole, also when the widening brings the horizontal
+    // scroll bar in below it.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableView* grid = window.DataGrid2();
+    const auto newestRowInSight = [&] {
+        const QRect newest = grid->visualRect(window.monitorModel().index(window.monitorModel().rowCount() - 1, 0));
+        return newest.top() >= 0 && newest.bottom() < grid->viewport()->height();
+    };
+    ASSERT_FALSE(grid->horizontalScrollBar()->isVisible());
     for (const std::string line : {"Damaged 32 Voice Bulk Dump Received: it is incomplete (272 of 4104 bytes)",
                                    "\xC3\x9Cn\xC3\xAF""c\xC3\xB8""d\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC_long_name.syx not sent "
                                    "completely: the MIDI output was closed (272 of 4104 bytes sent)"}) {
         log(line);
         window.flushMonitor();
+        QCoreApplication::processEvents();
         EXPECT_EQ(shownText(window.DataGrid2(), window.monitorModel().rowCount() - 1, 3), QString::fromUtf8(line));
         EXPECT_TRUE(shownWhole(window.DataGrid2(), window.monitorModel().rowCount() - 1, 3)) << line;
+        EXPECT_TRUE(newestRowInSight()) << line;
+    }
+    EXPECT_TRUE(grid->horizontalScrollBar()->isVisible()) << "the Message column is wider than the grid";
+
+    // Every other way a line comes into sight widens the column too, also after the user
+    // narrowed it by its header: a row rewritten in place, a row edited with Edit, and the
+    // lines logged before the window opens.
+    const std::string longLine = "\xC3\x9Cn\xC3\xAF""c\xC3\xB8""d\xC3\xA9.syx: 4104 of 4104 bytes sent, "
+                                 "the MIDI output closed after the last one";
+    const auto narrowed = [&] { grid->setColumnWidth(midi::MonitorField::Message, 20); };
+    // The lines the fixture's set-up logged before the window followed the log come in too.
+    window.monitorModel().refresh();
+    {
+        SCOPED_TRACE("a row rewritten in place");
+        narrowed();
+        ASSERT_TRUE(data.MidiMessage.moveToBookmark(window.monitorModel().bookmarkAt(10)));
+        midi::MonitorLines line;
+        line[midi::MonitorField::Message] = longLine;
+        data.AddMessage(line, true);
+        window.flushMonitor();
+        EXPECT_EQ(shownText(grid, 10, 3), QString::fromUtf8(longLine));
+        EXPECT_TRUE(shownWhole(grid, 10, 3));
+    }
+    {
+        SCOPED_TRACE("a row edited with Edit");
+        ASSERT_EQ(midi::SendLongSysex("\xF0\x43\x10\x01\x02\x03\xF7"), midi::TransportResult::Ok);
+        window.flushMonitor();
+        const int row = window.monitorModel().rowCount() - 1;
+        narrowed();
+        banks.setEditor([](const std::string&, bool) -> std::optional<std::string> {
+            return std::string("\xF0\x43\x10\x7F\x7F\x7F\xF7");
+        });
+        focusIn(grid);
+        grid->selectionModel()->setCurrentIndex(window.monitorModel().index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect);
+        window.button(QStringLiteral("Edit"))->trigger();
+        banks.setEditor({});
+        EXPECT_EQ(shownText(grid, row, 3), QStringLiteral("Edited Message: 240 67 16 127 127 127 247"));
+        EXPECT_TRUE(shownWhole(grid, row, 3));
+    }
+    {
+        SCOPED_TRACE("lines logged before the window opens");
+        log(longLine + " - before the window opened");
+        frmMIDIManager opened{data, banks, [this] { return ports; }};
+        const int last = opened.monitorModel().rowCount() - 1;
+        EXPECT_EQ(shownText(opened.DataGrid2(), last, 3), QString::fromUtf8(longLine + " - before the window opened"));
+        EXPECT_TRUE(shownWhole(opened.DataGrid2(), last, 3));
+        EXPECT_TRUE(shownWhole(opened.DataGrid2(), 10, 3)) << "the rewritten row";
     }
 }
 
@@ -424,22 +484,61 @@ TEST_F(ManagerWindowTest, TheMonitorKeepsTheLastHundredThousandLinesAndOneLineTe
     const auto cell = [&](int row, int column) {
         return model.data(model.index(row, column)).toString().trimmed().toStdString();
     };
-    // Sixteen batches of 10,000 lines, each shown before the next: the oldest lines leave
-    // several times, and the log is copied afresh on the way.
+    // Twenty batches of 10,000 lines and one of 1,000, each shown before the next: the
+    // oldest lines leave several times, and the log is copied afresh on the way (at lines
+    // 150,001 and 200,001). The first row says how many lines have gone and what the
+    // monitor keeps, and both are so: before any leave, when full, and 1,000 lines after
+    // the oldest left.
+    //
+    // The notice widens the Message column as the oldest lines leave, also after the user
+    // narrowed it: when they are deleted (the column narrowed before line 100,001) and
+    // when the log is copied afresh (narrowed before 200,001). So do the lines waiting to
+    // be shown when the log is copied afresh: line 150,000, logged in a batch not shown
+    // (the column narrowed after the notice of line 140,001).
+    const std::string keeps = " older lines removed - the monitor keeps the last 90000 to 100000 lines";
+    const std::string longLine = "line 150000 \xC3\xBC: a line longer than the notice, waiting to be shown when the "
+                                 "oldest lines leave and the log is copied afresh";
+    QTableView* grid = window.DataGrid2();
+    const auto narrowed = [&] { grid->setColumnWidth(midi::MonitorField::Message, 20); };
     int logged = 0;
-    for (int batch = 0; batch < 16; ++batch) {
-        for (int i = 0; i < 10'000; ++i)
-            log("line " + std::to_string(++logged));
+    for (int batch = 0; batch < 21; ++batch) {
+        const int lines = batch < 20 ? 10'000 : 1'000;
+        if (batch == 10 || batch == 20)
+            narrowed();
+        for (int i = 0; i < lines; ++i) {
+            ++logged;
+            log(logged == 150'000 ? longLine : "line " + std::to_string(logged));
+            if (logged == 140'001)
+                narrowed();
+        }
+        if (batch == 14)
+            continue;
         window.flushMonitor();
-        ASSERT_LE(data.MidiMessage.recordCount(), midi::kMonitorLineCap);
+        SCOPED_TRACE(std::to_string(logged) + " lines logged");
         ASSERT_EQ(model.rowCount(), data.MidiMessage.recordCount());
+        if (logged <= midi::kMonitorLineCap) {
+            ASSERT_EQ(model.rowCount(), logged);
+            ASSERT_EQ(cell(0, 3), "line 1");
+            continue;
+        }
+        const int kept = model.rowCount() - 1;
+        const int left = logged - kept;
+        ASSERT_EQ(cell(0, 3), std::to_string(left) + keeps);
+        ASSERT_EQ(cell(1, 3), "line " + std::to_string(left + 1));
+        ASSERT_GE(kept, 90'000);
+        ASSERT_LE(kept, midi::kMonitorLineCap);
+        EXPECT_TRUE(shownWhole(grid, 0, 3));
+        if (logged > 150'000 && batch < 20) {
+            ASSERT_EQ(cell(150'000 - left, 3), QString::fromUtf8(longLine).trimmed().toStdString());
+            EXPECT_TRUE(shownWhole(grid, 150'000 - left, 3));
+        }
     }
     const int left = logged - (model.rowCount() - 1);
-    EXPECT_EQ(cell(0, 3), std::to_string(left) + " older lines removed - the monitor keeps the last 100000 lines");
+    EXPECT_EQ(left, 110'000);
     EXPECT_TRUE(shownWhole(window.DataGrid2(), 0, 3));
     EXPECT_EQ(cell(1, 3), "line " + std::to_string(left + 1));
-    EXPECT_EQ(cell(model.rowCount() - 1, 3), "line 160000");
-    EXPECT_EQ(cell(model.rowCount() - 1, 1), "160000") << "lines keep their numbers from the start";
+    EXPECT_EQ(cell(model.rowCount() - 1, 3), "line 201000");
+    EXPECT_EQ(cell(model.rowCount() - 1, 1), "201000") << "lines keep their numbers from the start";
     EXPECT_TRUE(shownWhole(window.DataGrid2(), model.rowCount() - 1, 1));
     EXPECT_EQ(banks.UsedBankCount(), 1) << "the slots are not the log";
 }
