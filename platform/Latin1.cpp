@@ -66,6 +66,9 @@ LetterCut cutLetters(std::string_view text, std::size_t maxLetters, std::size_t 
         cut.letters = cut.bytes;
         return cut;
     }
+    // fromText drops a byte order mark at the start, so the reader sees no letter there:
+    // the mark goes with the letter after it, and stays on its own only when nothing follows.
+    const bool bom = text.starts_with("\xEF\xBB\xBF");
     // The reader's letter boundaries are positions in UTF-16; the walk below keeps the
     // byte offset of each in step, one character (one to four bytes) at a time.
     QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, decoded);
@@ -78,6 +81,11 @@ LetterCut cutLetters(std::string_view text, std::size_t maxLetters, std::size_t 
             const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
             byte += length;
             unit += length == 4 ? 2 : 1;
+        }
+        if (bom && end == 1) {
+            if (end == decoded.size() && byte <= maxBytes)
+                cut.bytes = byte;
+            continue;
         }
         if (byte > maxBytes)
             break;

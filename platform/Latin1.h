@@ -28,7 +28,8 @@ namespace platform {
 [[nodiscard]] std::string cutText(std::string bytes, std::size_t maxBytes);
 // Texts shown to the user are cut by letters, as fromText reads them: in UTF-8 a letter is
 // what the reader sees as one (a letter with its accents, a character of two or more
-// bytes); in any other byte string each byte is a letter.
+// bytes; a byte order mark at the start, which fromText drops, is none); in any other byte
+// string each byte is a letter.
 // How many letters a text holds.
 [[nodiscard]] std::size_t letterCount(std::string_view text);
 // The first n letters of a text; all of it when it has no more.

@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -1061,6 +1062,22 @@ TEST_F(EditorWindowTest, AlgorithmBoxAndOperatorBoxes)
     EXPECT_EQ(stored(*list, 1, ParameterEdits::kAlgorithmRow), 11);
 }
 
+// A style whose header sections are taller than a parameter grid's rows and wider than its
+// columns, at their least as well as by default.
+class BigSectionsStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_HeaderDefaultSectionSizeVertical: return 60;
+        case PM_HeaderDefaultSectionSizeHorizontal: return 300;
+        case PM_HeaderMargin: return 20;  // the least section: the font's height and twice this
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
 TEST_F(EditorWindowTest, ZoomSpinsAndScrolling)
 {
     frmVoiceList* list = bank();
@@ -1084,29 +1101,61 @@ TEST_F(EditorWindowTest, ZoomSpinsAndScrolling)
 
     // Each zoom box's caption reads whole and each parameter grid shows all its rows, in each
     // font and style the program may get (a desktop's theme may give labels and item views
-    // fonts of their own): the label and the box and panel around it leave room for the
-    // whole text; the grid's last row, as tall as its text, lies inside its viewport.
+    // fonts of their own, a style header sections of its own size): the label and the box
+    // and panel around it leave room for the whole text; the grid's last row, as tall as its
+    // text, lies inside its viewport. An editor opens showing all its panels in an area with
+    // room for them, whatever font the area passes on to it.
     const QFont appFont = QApplication::font();
     const QString appStyle = QApplication::style()->name();
     const auto restore = qScopeGuard([&] {
+        main->mdiArea()->setFont(QFont());
         QApplication::setFont(appFont);
         QApplication::setStyle(appStyle);
     });
+    const auto rowsWhole = [](const frmVoiceEditor& window) {
+        for (int index = 0; index < editor::kGridCount; ++index) {
+            const QTableView* grid = window.dGrid1(index);
+            const int rows = grid->model()->rowCount();
+            ASSERT_GT(rows, 0);
+            const QRect last = grid->visualRect(grid->model()->index(rows - 1, 1));
+            EXPECT_TRUE(grid->viewport()->rect().contains(last)) << index << " " << rows;
+            EXPECT_GE(last.height(), grid->fontMetrics().height()) << index;
+            EXPECT_LT(last.height(), 2 * grid->fontMetrics().height()) << index;
+        }
+    };
+    main->resize(2600, 1800);
+    processEvents();
     struct Look {
         const char* family;
         const char* style;
         int classPoints;  // the font of labels and item views, in points; 0: the program's
+        bool bigSections = false;
+        int areaPoints = 0;  // the font of the area the editors are in, in points; 0: the program's
     };
     for (const Look look : {Look{"DejaVu Sans", "fusion", 0}, Look{"Liberation Sans", "fusion", 0},
-                            Look{"DejaVu Sans", "windows", 0}, Look{"DejaVu Sans", "fusion", 13}}) {
-        SCOPED_TRACE(std::string(look.family) + ", " + look.style + ", " + std::to_string(look.classPoints));
+                            Look{"DejaVu Sans", "windows", 0}, Look{"DejaVu Sans", "fusion", 0, true},
+                            Look{"DejaVu Sans", "fusion", 0, false, 16}, Look{"DejaVu Sans", "fusion", 13}}) {
+        SCOPED_TRACE(std::string(look.family) + ", " + look.style + ", " + std::to_string(look.classPoints) +
+                     (look.bigSections ? ", big sections" : "") + ", area " + std::to_string(look.areaPoints));
         QApplication::setFont(QFont(QString::fromLatin1(look.family), appFont.pointSize()));
-        QApplication::setStyle(QString::fromLatin1(look.style));
+        if (look.bigSections)
+            QApplication::setStyle(new BigSectionsStyle(QString::fromLatin1(look.style)));
+        else
+            QApplication::setStyle(QString::fromLatin1(look.style));
         for (const char* viewClass : {"QLabel", "QAbstractItemView"})
             if (look.classPoints > 0)
                 QApplication::setFont(QFont(QString::fromLatin1(look.family), look.classPoints), viewClass);
-        frmVoiceEditor* shown = openEditor(*list, 2);
+        main->mdiArea()->setFont(look.areaPoints > 0 ? QFont(QString::fromLatin1(look.family), look.areaPoints)
+                                                     : QFont());
         processEvents();
+        // Built apart from the area and measured again as it goes in: whole before the
+        // event loop has run.
+        frmVoiceEditor* shown = VoiceListEditors::of(*list).LoadVoice(2);
+        ASSERT_NE(shown, nullptr);
+        rowsWhole(*shown);
+        processEvents();
+        EXPECT_GE(shown->scrollArea()->viewport()->width(), shown->picClient()->width());
+        EXPECT_GE(shown->scrollArea()->viewport()->height(), shown->picClient()->height());
         // The editor opened before takes each look as it comes, measured again.
         for (const frmVoiceEditor* window : {shown, e}) {
             for (int chart = 0; chart <= 6; ++chart) {
@@ -1119,14 +1168,7 @@ TEST_F(EditorWindowTest, ZoomSpinsAndScrolling)
                     room = room.translated(w->pos()).intersected(w->parentWidget()->rect());
                 EXPECT_GE(room.width(), caption->fontMetrics().horizontalAdvance(caption->text())) << chart;
             }
-            for (int index = 0; index < editor::kGridCount; ++index) {
-                const QTableView* grid = window->dGrid1(index);
-                const int rows = grid->model()->rowCount();
-                ASSERT_GT(rows, 0);
-                const QRect last = grid->visualRect(grid->model()->index(rows - 1, 1));
-                EXPECT_TRUE(grid->viewport()->rect().contains(last)) << index << " " << rows;
-                EXPECT_GE(last.height(), grid->fontMetrics().height()) << index;
-            }
+            rowsWhole(*window);
         }
         EXPECT_TRUE(shown->unload());
     }

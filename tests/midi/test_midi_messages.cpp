@@ -215,6 +215,11 @@ TEST_F(MessagesTest, AScaleEndsAtOnceForAnotherScaleAVoiceOrAClosedOutput)
         {"another scale while a note on is refused", {}, "fnnnnnnn", 1, scale, 1},
         {"the generator's voice while a note on is refused", {}, "fVnnnnnnnnnnnnn", 1, generatorVoice, 1, 1},
         {"the output closed while a note on is refused", {}, "f", 1, closeAndReopen, 1},
+        // The scale's first timed note off is refused, and its box ends the scale: the
+        // refusal is still said, once, though the scale has been told its end.
+        {"another scale while a note off is refused", {}, "nnnnnnn", 0, scale, 1},
+        {"the generator's voice while a note off is refused", {}, "Vnnnnnnnnnnnnn", 0, generatorVoice, 1, 1},
+        {"the output closed while a note off is refused", {}, "", 0, closeAndReopen, 1},
         // The scale's release is refused, and the generator's next voice comes while its
         // box is open: the voice goes out, its audition ends unplayed, and what was
         // ending the scale goes on.

@@ -395,15 +395,26 @@ TEST(Latin1, EveryByteSurvivesTheWayThroughQString)
 
 TEST(Latin1, TextsAreCutOnALetterNeverInsideOne)
 {
-    // Letters of one, two, three and four bytes, and an e with a combining acute.
-    const std::string text = "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x8E\xB9""e\xCC\x81";
-    const std::size_t ends[] = {0, 1, 3, 6, 10, 13};
-    EXPECT_EQ(letterCount(text), 5U);
-    for (std::size_t n = 0; n <= 6; ++n)
-        EXPECT_EQ(leftLetters(text, n), text.substr(0, ends[std::min<std::size_t>(n, 5)])) << n;
-    for (std::size_t bytes = 0; bytes <= text.size(); ++bytes)
-        EXPECT_EQ(cutText(text, bytes), text.substr(0, *(std::upper_bound(std::begin(ends), std::end(ends), bytes) - 1)))
-            << bytes;
+    // Letters of one, two, three and four bytes, and an e with a combining acute; then the
+    // same after a byte order mark, which the reader does not show: it is no letter, and
+    // stays whole with the first letter.
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& lead : {std::string(), bom}) {
+        SCOPED_TRACE(lead.size());
+        const std::string text = lead + "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x8E\xB9""e\xCC\x81";
+        std::size_t ends[] = {0, 1, 3, 6, 10, 13};
+        std::for_each(std::begin(ends) + 1, std::end(ends), [&](std::size_t& end) { end += lead.size(); });
+        EXPECT_EQ(letterCount(text), 5U);
+        for (std::size_t n = 0; n <= 6; ++n)
+            EXPECT_EQ(leftLetters(text, n), text.substr(0, ends[std::min<std::size_t>(n, 5)])) << n;
+        for (std::size_t bytes = 0; bytes <= text.size(); ++bytes)
+            EXPECT_EQ(cutText(text, bytes),
+                      text.substr(0, *(std::upper_bound(std::begin(ends), std::end(ends), bytes) - 1)))
+                << bytes;
+    }
+    EXPECT_EQ(letterCount(bom), 0U);
+    EXPECT_EQ(leftLetters(bom, 1), bom);
+    EXPECT_EQ(leftLetters(bom + "ab", 0), "");
     // Not UTF-8: each byte is a letter.
     EXPECT_EQ(letterCount("\xE9t\xE9 \xC3"), 5U);
     EXPECT_EQ(leftLetters("\xE9t\xE9 \xC3", 2), "\xE9t");

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,9 +290,10 @@ TEST_F(PreviewTest, BadFilesGetAMessageAndLeaveTheTextAlone)
     EXPECT_FALSE(ops.LoadSavePreviewText(*preview, 0, false));
     EXPECT_EQ(box().toPlainText(), QStringLiteral("keep me"));
 
-    // A pipe given to the preview's Open or Save (Ctrl+O, Ctrl+S) is said to be no file,
-    // as File > Open says it, in the program's own boxes over the main window; once the
-    // box is answered, the preview is the active window again.
+    // A pipe given to the preview's Open or Save (Ctrl+O, Ctrl+S, or the save its Close
+    // button asks for) is said to be no file, as File > Open says it, in the program's own
+    // boxes over the main window; once the box is answered, the preview is the active
+    // window again, the close refused.
     QMainWindow main;
     main.show();
     shell::QtMessageService boxes([&main] { return &main; });
@@ -309,15 +311,23 @@ TEST_F(PreviewTest, BadFilesGetAMessageAndLeaveTheTextAlone)
     answerer.start(10);
     const std::string pipe = file("pipe.txt");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    for (const int mode : {0, 1}) {
+    for (const int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
         preview->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
         shown.clear();
         ui.answerFile(pipe);
-        QTest::keyClick(&box(), mode == 0 ? Qt::Key_O : Qt::Key_S, Qt::ControlModifier);
+        if (mode == 2)
+            QTest::mouseClick(preview->Command2(), Qt::LeftButton);  // Save text to file ? Yes
+        else
+            QTest::keyClick(&box(), mode == 0 ? Qt::Key_O : Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(preview);
+        EXPECT_TRUE(preview->isVisible());
         EXPECT_EQ(box().toPlainText(), QStringLiteral("keep me"));
         ASSERT_FALSE(shown.empty());
+        if (mode == 2) {
+            EXPECT_EQ(shown.front(), "Print Preview|Save text to file ?");
+        }
         EXPECT_EQ(shown.back(), (mode == 0 ? "Print Preview|Unable to load " : "Print Preview|Unable to save ") +
                                     pipe + "\n" + pipe + " is not a file");
         (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; });

@@ -160,6 +160,12 @@ TEST(RecentFiles, LongPathsAreShortenedInTheMiddle)
         "/home/me/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE9\x9F\xB3\xE8\x89\xB2\xE9\x9B\x86.dat";
     EXPECT_EQ(compactPath(japanese), japanese) << "20 letters of 34 bytes";
     EXPECT_EQ(compactPath("/x/" + umlauts + ".dat"), umlauts.substr(0, 2 * 26) + "...");
+    // The folders kept after the ellipsis are counted in letters too: "/home/.../" and 19
+    // letters make 29, with letters of three bytes and an a with a combining diaeresis
+    // (two characters, three bytes) next to where the middle is cut out.
+    const std::string kept = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE9\x9F\xB3/Ba\xCC\x88nke/ROM.syx";
+    EXPECT_EQ(compactPath("/home/musician/Kl\xC3\xA4nge/" + kept), "/home/.../" + kept);
+    EXPECT_EQ(compactPath("/home/musician/Kl\xC3\xA4nge/\xE6\x97\xA5" + kept), "/home/.../Ba\xCC\x88nke/ROM.syx");
 }
 
 TEST(HelpTopics, TopicsAndContextNumbers)
