@@ -404,7 +404,6 @@ void MidiTransferCommands::sendFile()
     m_fileSend->title = title;
     m_fileSend->bytes = std::move(read.bytes);
     ListenToOutputGroup(m_fileSend->group, [this](const platform::MidiOutputReport& r) { sliceReport(r); });
-    m_sentShown.stop();
     platform::SetBusyCursor(true);
     ShowFileSendText(sendingText(title) + std::string(kEscStopsSending).substr(1));
     sendNextSlice();
@@ -555,10 +554,10 @@ void MidiTransferCommands::finishFileSend(SendEnd how)
                                     platform::Str(static_cast<std::int64_t>(notSent)) +
                                     " bytes could not be sent: they form no whole MIDI message");
     } else {
-        // Shown for a second, as a pause the user can work through.
+        // Shown for a second, while the program goes on; a text written meanwhile stays.
         platform::ShowStatusMessage(title + " sent to Midi (" + platform::Str(static_cast<std::int64_t>(total)) +
-                                    ") bytes");
-        m_sentShown.start(kSentShowMs, [] { platform::ShowStatusMessage("", 0, 1); });
+                                        ") bytes",
+                                    kSentShowMs, 0);
     }
 }
 

@@ -9,16 +9,20 @@
 // active list's current voice, or the active editor's voice as edited, as a single-voice
 // dump, its bank page as one 32-voice bank (a short page filled with INIT VOICE once the
 // user agrees), or any file as the whole MIDI messages it holds, in slices with a pause
-// after each; the slices and pauses run on the event loop's timed calls, so the command
-// returns at once and no window opened meanwhile holds them. A file send cut short (the
-// output closed, the MIDI system went away, Escape, the exit) says how much went, in the
-// status bar and in the monitor. Audition: a voice clicked in a list goes out as a
-// single-voice dump (a right click adds the test scale), a renamed voice's new name as
-// ten parameter changes.
+// after each. Nothing waits for the wire: a send goes to the output's queue and the
+// command returns at once; "sent" is said once the output reports the message gone. A
+// file's slice goes to the queue as one group of messages, and the pause after it begins
+// when the output reports the last of them gone; the slices and pauses run on the event
+// loop's timed calls, so no window opened meanwhile holds them. A file send cut short
+// (the output closed, the MIDI system went away, Escape, the exit) ends within the piece
+// going out, an F7h ending a message cut part-way, and says how much went, in the status
+// bar and in the monitor. Audition: a voice clicked in a list goes out as a single-voice
+// dump (a right click adds the test scale), a renamed voice's new name as ten parameter
+// changes.
 //
-// Everything runs on the GUI thread; the waits keep the windows alive, so a command can
-// be started again meanwhile: a second file send is refused while one runs, and a voice
-// clicked during the test scale ends it before the voice and its own scale go out.
+// Everything runs on the GUI thread, so a command can be started again meanwhile: a
+// second file send is refused while one runs, and a voice clicked during the test scale
+// ends it before the voice and its own scale go out.
 #pragma once
 
 #include "platform/Services.h"
@@ -72,8 +76,8 @@ public:
     // bar countdown and questions follow); the reply is kept when it comes.
     void mnuMIDIreceive_Click(int index);
     // Midi > Send: 0 the current voice (an active editor's as edited), 1 the bank page
-    // shown, 2 a file. A file returns once its first slice has gone; the others follow on
-    // the event loop's timed calls.
+    // shown, 2 a file. Returns once the first message (or slice) is queued; the rest
+    // follows on the event loop.
     void mnuMIDIsend_Click(int index);
 
     // The number of the run's last received dump (0 before the first): it goes up by one
@@ -81,9 +85,11 @@ public:
     [[nodiscard]] std::int32_t ReceivedFileNumber() const { return m_receivedFileNumber; }
     // A file send is running (other commands run during its pauses).
     [[nodiscard]] bool sendingFile() const { return m_fileSend != nullptr; }
-    // Ends a running file send once the slice going out has gone, saying how much of the
-    // file went: the user pressed Escape (exiting false), or the program is closing (true).
-    // A send whose last slice has gone ends as a whole one. False when no file is being sent.
+    // Ends a running file send, saying how much of the file went: the user pressed Escape
+    // (exiting false), or the program is closing (true). What is queued of it does not go,
+    // and a message going out ends after its piece; the send ends once the output has said
+    // so (for the exit, before this returns). A send whose last slice has gone ends as a
+    // whole one. False when no file is being sent.
     bool endFileSend(bool exiting);
 
     // A received dump (0 a voice, 1 a bank): numbered as the run's next dump, written and
@@ -104,10 +110,9 @@ private:
     void keepInSlot(const std::string& data, int index, const std::string& name, const std::string& why);
 
     std::int32_t m_receivedFileNumber = 0;
-    // The file going out, the pause after its slice, and how long its final text stands.
+    // The file going out, and the pause after its slice.
     std::unique_ptr<FileSend> m_fileSend;
     platform::TimedCall m_slicePause;
-    platform::TimedCall m_sentShown;
     // Held by a request that is still waiting, so that its reply never reaches commands
     // that are gone.
     std::shared_ptr<MidiTransferCommands*> m_self = std::make_shared<MidiTransferCommands*>(this);

@@ -89,7 +89,9 @@ enum class DescribeResult : std::int16_t { Long = 0, ShortOrParameter = -1 };
 [[nodiscard]] DescribeResult DescribeSysexMessage(std::string_view message, std::uint32_t timeStamp, bool edited);
 
 // Closes the input and/or the output when open; unloads the MIDI Manager window when no
-// device is left open, and reports what was closed unless the program is closing. With
+// device is left open, and reports what was closed unless the program is closing. At the
+// program's end what was sent goes out whole before the output closes (for a minute at
+// most); at other times a System Exclusive message going out ends with F7h. With
 // systemGone the MIDI system has gone from under the ports (clsMIDIInit::MidiSystemGone):
 // they close without lines or reports of their own, and the MIDI Manager stays as it is.
 void CloseMidiDevices(bool closeInput, bool closeOutput, bool systemGone = false);

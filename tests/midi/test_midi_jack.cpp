@@ -15,6 +15,9 @@
 // what arrives damaged is kept as received and said so, what arrives whole raises no
 // error, a loss between messages is one line, and no good byte is thrown away.
 //
+// Another patches the file player's Mapper and the program's output to one synth: while a
+// dense file plays, what the program sends meanwhile and what the file sends arrive whole.
+//
 // A fourth stops the server while the program is connected, a file plays through the
 // Mapper and a bank is on its way, and starts it again under the same name: the loss is
 // told once, the bank it cut says so, the program works offline with everything open
@@ -34,6 +37,7 @@
 #include "banklib/testing/FakeAppState.h"
 #include "midi/MidiManagerSlots.h"
 #include "midi/MidiTransfers.h"
+#include "midi/TransferStatus.h"
 #include "midi/clsMIDIFilePlayer.h"
 #include "midi/testing/MidiFileBuilder.h"
 #include "platform/midi/JackMidiBackend.h"
@@ -1756,13 +1760,18 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
         return std::any_of(ui.statusHistory().begin(), ui.statusHistory().end(),
                            [&](const platform::testing::RecordedStatus& s) { return s.text == text; });
     };
+    // While a file goes out the wait's text comes first, then " | " and the send's.
+    const auto statusBegun = [&](const std::string& text) {
+        return std::any_of(ui.statusHistory().begin(), ui.statusHistory().end(),
+                           [&](const platform::testing::RecordedStatus& s) { return s.text.rfind(text, 0) == 0; });
+    };
     // The sender's endless dump: asked for, and said to be arriving past the time-out.
     const auto askForAnEndlessDump = [&] {
         ui.clear();
         receiveBank->trigger();
         EXPECT_TRUE(midi::RequestSequenceActive()) << "the command has returned while the request waits";
         sender.go();
-        return pumpUntil([&] { return statusShown(stillArriving); }, 10s);
+        return pumpUntil([&] { return statusBegun(stillArriving); }, 10s);
     };
     // A file of n banks in the data folder; the banks the simulator had whole since a time.
     const auto bankFile = [&](const std::string& name, int n) {
@@ -1842,6 +1851,56 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
         EXPECT_GT(banks[0], openedUs);
         EXPECT_LT(banks[0], closedUs) << "the first bank went while the dialog was open";
         EXPECT_TRUE(ui.messagesShown().empty());
+    }
+    {
+        // The MIDI Manager sends a slot of 30,000 bytes, 9.6 s at the wire speed; a dialog
+        // asked for a second in shows while it goes out, and the message arrives, whole,
+        // while the dialog is up.
+        SCOPED_TRACE("a dialog opened while a 30,000-byte message goes out");
+        std::string huge = "\xF0\x43\x00\x7E";
+        for (std::size_t i = huge.size(); i + 1 < 30000; ++i)
+            huge += static_cast<char>(i & 0x3F);
+        huge += '\xF7';
+        std::int32_t raw = -3;
+        ASSERT_TRUE(bankSlots.AddSysex(huge, static_cast<std::int32_t>(huge.size()), raw, "Huge"));
+        bankSlots.MidiSysex.setAbsolutePosition(bankSlots.UsedBankCount());
+        const std::int64_t start = nowUs();
+        const auto hugeArrived = [&] {
+            for (const std::string& line : readLines(timeline)) {
+                if (line.size() < 30000 * 3)
+                    continue;
+                std::istringstream in(line);
+                long long at = 0;
+                in >> at;
+                if (at > start)
+                    return true;
+            }
+            return false;
+        };
+        ui.answer(MsgAnswer::Ok);  // "Your sysex may not be recognised by your synth. Proceed anyway ?"
+        (void)bankSlots.SendSysex();
+        bool shown = false;
+        bool arrivedBeforeShown = true;
+        bool arrivedWhileShown = false;
+        QTimer::singleShot(1000, &main, [&] {
+            QDialog dialog(&main);
+            dialog.setModal(true);
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+                if (!shown) {
+                    shown = dialog.isVisible();
+                    arrivedBeforeShown = hugeArrived();
+                } else if (hugeArrived() || nowUs() - start > 20'000'000) {
+                    arrivedWhileShown = hugeArrived();
+                    dialog.accept();
+                }
+            });
+            poll.start(50);
+            dialog.exec();
+        });
+        EXPECT_TRUE(pumpUntil([&] { return shown && QApplication::activeModalWidget() == nullptr; }, 25s));
+        EXPECT_FALSE(arrivedBeforeShown) << "the dialog showed while the message went out";
+        EXPECT_TRUE(arrivedWhileShown) << "and the message went on under it";
     }
     {
         SCOPED_TRACE("Escape in the main window during a file send");
@@ -1953,7 +2012,9 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
         ASSERT_TRUE(pumpUntil([&] { return sender.stopped(); }, 20s));
     }
     {
-        // Ten banks, 25 s at cable speed with their pauses: the exit comes a few seconds in.
+        // Ten banks, 25 s at cable speed with their pauses: the exit comes a few seconds in,
+        // asks its questions while the file goes on, and once it is sure ends the send within
+        // the piece going out.
         SCOPED_TRACE("the exit, while a file goes out and a Receive waits");
         const std::int32_t before = bankSlots.UsedBankCount();
         const std::int64_t start = nowUs();
@@ -1962,31 +2023,56 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
         ASSERT_TRUE(askForAnEndlessDump());
         ui.answer(MsgAnswer::Ok);  // the damaged dump
         const std::string cut = "ten.syx not sent completely: stopped by Exit (";
-        std::vector<std::string> saidBeforeTheQuestion;
+        const auto saidCut = [&] {
+            std::vector<std::string> said;
+            for (const std::string& line : lines())
+                if (line.rfind(cut, 0) == 0)
+                    said.push_back(line);
+            return said;
+        };
+        std::size_t saidBeforeTheQuestion = 0;
+        bool sendingAtTheQuestion = false;
         LingeringQuestions saveFile(
             ui, "Save File",
             [&] {
-                for (const std::string& line : lines())
-                    if (line.rfind(cut, 0) == 0)
-                        saidBeforeTheQuestion.push_back(line);
+                saidBeforeTheQuestion += saidCut().size();
+                sendingAtTheQuestion = !midi::FileSendText().empty();
             },
             MsgAnswer::No);  // the received bank is not saved
         EXPECT_TRUE(main.close());
         EXPECT_FALSE(midi::RequestSequenceActive());
         keptAsDamaged(before, 2000);
         EXPECT_EQ(ui.messagesShown().size(), 1U);
-        ASSERT_EQ(saidBeforeTheQuestion.size(), 1U) << "said once, then the exit's own question";
+        EXPECT_EQ(saidBeforeTheQuestion, 0U);
+        EXPECT_TRUE(sendingAtTheQuestion) << "the send went on while the exit asked";
+        const std::vector<std::string> said = saidCut();
+        ASSERT_EQ(said.size(), 1U) << "said once, once the exit was sure";
         long long sent = -1;
-        EXPECT_EQ(std::sscanf(saidBeforeTheQuestion[0].c_str(),
-                              "ten.syx not sent completely: stopped by Exit (%lld of 41040 bytes sent)", &sent),
+        EXPECT_EQ(std::sscanf(said[0].c_str(), "ten.syx not sent completely: stopped by Exit (%lld of 41040 bytes sent)",
+                              &sent),
                   1)
-            << saidBeforeTheQuestion[0];
+            << said[0];
         EXPECT_EQ(main.colVoiceLists().openListCount(), 0);
         pumpUntil([] { return false; }, 3s);
         EXPECT_LT(sent, 41040);
-        EXPECT_EQ(static_cast<long long>(banksSince(start).size()) * 4104, sent)
-            << "the banks whole when the exit came, and nothing more";
+        // What reached the synth: whole banks, and of the bank the exit cut, what went before
+        // the F7h that ended it.
+        std::int64_t arrived = 0;
+        for (const auto& line : readLines(timeline)) {
+            std::istringstream in(line);
+            long long at = 0;
+            std::string first;
+            if (!(in >> at >> first) || at <= start || first != "F0")
+                continue;
+            std::size_t bytes = 1;
+            for (std::string b; in >> b;)
+                ++bytes;
+            if (bytes > 5)  // not the Receive's request
+                arrived += bytes == 4104 ? 4104 : static_cast<std::int64_t>(bytes) - 1;
+        }
+        EXPECT_EQ(arrived, sent) << "counted as the synth got it";
+        EXPECT_NE(sent % 4104, 0) << "cut inside a bank, not at its end";
     }
-    EXPECT_TRUE(statusShown(stillArriving));
+    EXPECT_TRUE(statusBegun(stillArriving));
     platform::installEventLoop(nullptr);
 }

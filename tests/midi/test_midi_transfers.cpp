@@ -760,6 +760,32 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
         runFor(2000);
         EXPECT_EQ(backend.sentPieces().size(), piecesBefore + (row.endedByF7 ? 1U : 0U)) << "nothing more went";
     }
+    for (const bool exiting : {false, true}) {
+        // A bank on its way when the output closes: MIDI Devices ends it after the piece
+        // going out, and says so; the program's end lets it go out whole first.
+        SCOPED_TRACE(exiting ? "the output closed at the program's end" : "the output closed by MIDI Devices");
+        if (!init.MidiOutOpen) {
+            backend.refreshDevices();
+            ASSERT_TRUE(openBoth());
+        }
+        backend.clearSent();
+        svc.clear();
+        ASSERT_EQ(midi::SendLongSysex(bank), midi::TransportResult::Ok);
+        runFor(200);
+        ASSERT_TRUE(backend.sentMessages().empty());
+        windows.closing = exiting;
+        midi::CloseMidiDevices(false, true);
+        windows.closing = false;
+        ASSERT_EQ(backend.sentMessages().size(), 1U);
+        if (exiting) {
+            EXPECT_EQ(str(backend.sentMessages()[0]), bank);
+        } else {
+            EXPECT_LT(backend.sentMessages()[0].size(), bank.size());
+            EXPECT_EQ(backend.sentMessages()[0].back(), 0xF7);
+            EXPECT_TRUE(monitorHas("Long Sysex not sent completely: length  4104 bytes - the MIDI output was closed"));
+        }
+        EXPECT_TRUE(svc.messagesShown().empty()) << "no MIDI output failed";
+    }
     svc.onProcessEvents({});
 }
 
