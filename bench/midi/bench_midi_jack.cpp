@@ -10,6 +10,8 @@
 #include "platform/midi/SimulatedDX7.h"
 #include "platform/testing/JackSendingClient.h"
 
+#include "PrivateJackServer.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -40,56 +42,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSampleRate = 48000;
 constexpr int kPeriodFrames = 64;
 
-// A private jackd for the whole run, ended with the process.
-class PrivateJackServer {
-public:
-    PrivateJackServer()
-    {
-        const std::string jackd = platform::testing::findJackd();
-        if (jackd.empty())
-            return;
-        const std::string name = "brevane-bench-" + std::to_string(::getpid());
-        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        const std::string period = std::to_string(kPeriodFrames);
-        const std::string rate = std::to_string(kSampleRate);
-        const pid_t parent = ::getpid();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(126);
-            const int devnull = ::open("/dev/null", O_RDWR);
-            ::dup2(devnull, 0);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            ::execl(jackd.c_str(), "jackd", "--no-realtime", "-d", "dummy", "-r", rate.c_str(), "-p",
-                    period.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        const auto until = Clock::now() + 15s;
-        while (m_pid > 0 && !platform::JackMidiBackend::serverRunning() && Clock::now() < until)
-            std::this_thread::sleep_for(100ms);
-    }
-    ~PrivateJackServer()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    PrivateJackServer(const PrivateJackServer&) = delete;
-    PrivateJackServer& operator=(const PrivateJackServer&) = delete;
-
-    [[nodiscard]] bool running() const { return m_pid > 0 && platform::JackMidiBackend::serverRunning(); }
-
-private:
-    pid_t m_pid = -1;
-};
-
 PrivateJackServer& server()
 {
-    static PrivateJackServer s;
+    static PrivateJackServer s(kSampleRate, kPeriodFrames);
     return s;
 }
 
