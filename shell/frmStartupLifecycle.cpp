@@ -372,8 +372,9 @@ bool frmStartup::Form_QueryUnload()
         m_unloadCancelled = true;
         return false;
     }
-    // No question is left to stop the exit: a file going out ends once its slice has gone,
-    // saying how much went, while the output is still open.
+    // No question is left to stop the exit: a file going out ends within the piece going
+    // out, saying how much went, while the output is still open; what else was sent goes
+    // out whole before the output closes.
     if (m_transfers)
         (void)m_transfers->endFileSend(true);
     if (m_midi && (m_midi->MidiInOpen() || m_midi->MidiOutOpen())) {
