@@ -658,6 +658,22 @@ struct ProgramOnJack {
     ProgramOnJack(const ProgramOnJack&) = delete;
     ProgramOnJack& operator=(const ProgramOnJack&) = delete;
 
+    // Input from the simulator "brevsim", output to it, and the Mapper patched to it as a
+    // user does; true when both ports opened.
+    [[nodiscard]] bool openOnSimulator()
+    {
+        init.CommandLineRead = true;
+        init.setMidiInDeviceName("brevsim Out:out");
+        init.setMidiOutDeviceName("brevsim In:in");
+        midi::EnumerateOutcome outcome{};
+        init.EnumerateMidiDevices(false, outcome);
+        if (outcome != midi::EnumerateOutcome::Ok || !connectJackPorts("BrevaneTest MIDI Mapper", "brevsim In:in"))
+            return false;
+        bool failed = true;
+        init.OpenMidiDevices(failed);
+        return !failed && init.MidiInOpen && init.MidiOutOpen;
+    }
+
     platform::JackMidiBackend backend{"BrevaneTest"};
     midi::clsMIDIInit init{&backend};
     FakeMidiWindows windows;
@@ -918,17 +934,7 @@ TEST_F(MidiOverJack, WithTheMapperAndTheOutputOnOneSynthNoMessageCutsAnother)
     banklib::testing::FakeAppState app;
     app.dataDirectory = work + "/";
     ProgramOnJack program;
-    midi::clsMIDIInit& init = program.init;
-    init.CommandLineRead = true;
-    init.setMidiInDeviceName("brevsim Out:out");
-    init.setMidiOutDeviceName("brevsim In:in");
-    midi::EnumerateOutcome outcome{};
-    init.EnumerateMidiDevices(false, outcome);
-    ASSERT_EQ(outcome, midi::EnumerateOutcome::Ok);
-    ASSERT_TRUE(connectJackPorts("BrevaneTest MIDI Mapper", "brevsim In:in"));
-    bool failed = true;
-    init.OpenMidiDevices(failed);
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(program.openOnSimulator());
 
     // A list to send from: the synth's own bank.
     midi::MidiTransferCommands commands;
@@ -1410,16 +1416,7 @@ TEST_F(MidiOverJack, AServerThatStopsIsToldOnceLosesNothingAndMidiDevicesReconne
     ProgramOnJack program;
     midi::clsMIDIInit& init = program.init;
     FakeMidiWindows& windows = program.windows;
-    init.CommandLineRead = true;
-    init.setMidiInDeviceName("brevsim Out:out");
-    init.setMidiOutDeviceName("brevsim In:in");
-    midi::EnumerateOutcome outcome{};
-    init.EnumerateMidiDevices(false, outcome);
-    ASSERT_EQ(outcome, midi::EnumerateOutcome::Ok);
-    ASSERT_TRUE(connectJackPorts("BrevaneTest MIDI Mapper", "brevsim In:in"));
-    bool failed = true;
-    init.OpenMidiDevices(failed);
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(program.openOnSimulator());
 
     // A bank received opens as a list, and a long file plays through the Mapper.
     midi::MidiTransferCommands commands;
@@ -1554,6 +1551,7 @@ TEST_F(MidiOverJack, AServerThatStopsIsToldOnceLosesNothingAndMidiDevicesReconne
     };
     const std::string stopped = "JACK stopped - MIDI devices closed, working offline";
     midi::DeviceChoiceLists lists;
+    midi::EnumerateOutcome outcome{};
     init.EnumerateMidiDevices(false, outcome);
     init.FillDeviceLists(lists);
     for (const int synth : {0, 1}) {

@@ -101,6 +101,15 @@ protected:
                 out.push_back(r);
         return out;
     }
+    // The simulator's ports open again after a row closed them (or the system went); true
+    // when both are open.
+    bool reopened()
+    {
+        if (init.MidiOutOpen && init.MidiInOpen)
+            return true;
+        backend.refreshDevices();
+        return openBoth();
+    }
     // Midi > Send > File, then the program's clock until the send has ended.
     void sendFile()
     {
@@ -724,10 +733,7 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("a 100,000-byte message ended by ") + row.what);
-        if (!init.MidiOutOpen) {
-            backend.refreshDevices();
-            ASSERT_TRUE(openBoth());
-        }
+        ASSERT_TRUE(reopened());
         backend.clearSent();
         svc.clear();
         svc.answer(MsgAnswer::Ok);  // the system's notice, should it come
@@ -764,10 +770,7 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
         // A bank on its way when the output closes: MIDI Devices ends it after the piece
         // going out, and says so; the program's end lets it go out whole first.
         SCOPED_TRACE(exiting ? "the output closed at the program's end" : "the output closed by MIDI Devices");
-        if (!init.MidiOutOpen) {
-            backend.refreshDevices();
-            ASSERT_TRUE(openBoth());
-        }
+        ASSERT_TRUE(reopened());
         backend.clearSent();
         svc.clear();
         ASSERT_EQ(midi::SendLongSysex(bank), midi::TransportResult::Ok);
@@ -805,10 +808,7 @@ TEST_F(TransfersTest, ASliceCutByTheSystemGoingSaysSoWhateverIsPressedInItsBoxAn
         // the notice's box comes while the slice is handed over. Escape or the exit pressed
         // there: the send ends once the slice is over, and says the truth once.
         SCOPED_TRACE(exiting ? "the exit in the box" : "Escape in the box");
-        if (!init.MidiOutOpen) {
-            backend.refreshDevices();
-            ASSERT_TRUE(openBoth());
-        }
+        ASSERT_TRUE(reopened());
         svc.clear();
         backend.clearSent();
         const std::size_t linesBefore = monitorMessages().size();
@@ -849,10 +849,7 @@ TEST_F(TransfersTest, ASliceCutByTheSystemGoingSaysSoWhateverIsPressedInItsBoxAn
         platform::PauseWithEvents(3000);
         EXPECT_TRUE(backend.sentMessages().empty()) << "nothing more went";
     }
-    if (!init.MidiOutOpen) {
-        backend.refreshDevices();
-        ASSERT_TRUE(openBoth());
-    }
+    ASSERT_TRUE(reopened());
     {
         // The output closes in a pause (no message of the file is on its way): the next slice
         // finds it closed and sends nothing, so no slice says it could not go.
