@@ -38,6 +38,7 @@
 #include "midi/MidiManagerSlots.h"
 #include "midi/MidiTransfers.h"
 #include "midi/TransferStatus.h"
+#include "midi/TimedPhrase.h"
 #include "midi/clsMIDIFilePlayer.h"
 #include "midi/testing/MidiFileBuilder.h"
 #include "platform/midi/JackMidiBackend.h"
@@ -955,7 +956,7 @@ TEST_F(MidiOverJack, WithTheMapperAndTheOutputOnOneSynthNoMessageCutsAnother)
     midi::testing::TrackBuilder track;
     Bytes theirs(3999, 0x22);
     theirs.back() = 0xF7;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         track.noteOn(i == 0 ? 0 : 5, 1, 40 + i % 40, 90).noteOff(5, 1, 40 + i % 40);
         if (i % 20 == 19)
             track.sysex(0, theirs);
@@ -996,7 +997,7 @@ TEST_F(MidiOverJack, WithTheMapperAndTheOutputOnOneSynthNoMessageCutsAnother)
     EXPECT_TRUE(runUntil([&] { return statusShown("Bank 1 sent to MIDI"); }, 10s));
     for (int scale = 0; scale < 3; ++scale) {
         midi::SendPatchToMidi(*list, 3 + scale, 2, true);  // the right button: the voice and its test scale
-        runUntil([] { return false; }, 2500ms);
+        EXPECT_TRUE(runUntil([] { return !midi::timedPhrase().playing(); }, 10s));
     }
     svc.answerFile(work + "/three.syx");
     commands.mnuMIDIsend_Click(2);
