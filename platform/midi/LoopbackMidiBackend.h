@@ -79,8 +79,6 @@ public:
         std::size_t bytes = 0;
     };
     [[nodiscard]] const std::vector<SentPiece>& sentPieces() const { return m_pieces; }
-    // Paced output: messages queued and not yet gone or reported.
-    [[nodiscard]] bool outputQueued() const { return !m_lane.idle(); }
     void clearSent()
     {
         m_sent.clear();

@@ -103,8 +103,6 @@ void OutputWire::setWaiting(int lane, bool waiting, std::uint32_t cycle)
     m_waitingSince[lane].store(waiting ? cycle + 1 : 0);
 }
 
-bool OutputWire::held() const { return holderOf(m_state.load(std::memory_order_acquire)) != kFree; }
-
 // ---------------------------------------------------------------- the lane
 
 OutputLane::OutputLane() = default;

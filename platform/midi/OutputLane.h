@@ -4,8 +4,8 @@
 // OutputLane: messages queued by the program's threads go out, in order, from the thread
 // that serves the port (a JACK process thread, which must neither lock nor allocate, or a
 // sender thread). Three sides meet in it:
-// - producers (enqueue, cancel, close: any thread but the server's, one at a time under
-//   the lane's lock) own each message from enqueue until it is reported;
+// - producers (enqueue, cancel: any thread but the server's, one at a time under the
+//   lane's lock) own each message from enqueue until it is reported;
 // - the server (serve) takes messages from a lock-free ring of pointers, sends them piece
 //   by piece, paces System Exclusive data where asked to (SysexPacer.h), ends a cancelled
 //   one after the piece going out with F7h, and hands finished messages back through a
@@ -19,12 +19,12 @@
 // a System Exclusive message partly out (it holds the wire), the others send nothing. A
 // lane kept waiting takes a turn once the wire is free: what it had queued then goes
 // before another lane starts a System Exclusive message, unless the turn itself holds
-// one and another lane has waited long (a bank's time, not a short message's) by its end. The instrument may hear one port a
-// period later than another (a JACK server runs the clients of a graph in an order of its
-// own), so the wire counts in periods: a lane that takes it sends the first piece in the
-// next period, at the period's last frame, and once it lets the wire go the others wait a
-// further period. Servers that run at the same time (JACK clients in parallel) settle it
-// with atomic words.
+// one and another lane has waited long (a bank's time, not a short message's) by its
+// end. The instrument may hear one port a period later than another (a JACK server runs
+// the clients of a graph in an order of its own), so the wire counts in periods: a lane
+// that takes it sends the first piece in the next period, at the period's last frame,
+// and once it lets the wire go the others wait a further period. Servers that run at the
+// same time (JACK clients in parallel) settle it with atomic words.
 #pragma once
 
 #include "platform/midi/MidiBackend.h"
@@ -69,7 +69,6 @@ public:
     void setWaiting(int lane, bool waiting, std::uint32_t cycle);
     // Whether another lane has waited (or taken its turn) for this many periods or more.
     [[nodiscard]] bool othersWaitingFor(int lane, std::uint32_t cycle, std::uint32_t periods) const;
-    [[nodiscard]] bool held() const;
 
     static constexpr int kLanes = 4;
     // A turn that holds a System Exclusive message ends with it when another lane has
