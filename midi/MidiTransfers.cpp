@@ -453,7 +453,7 @@ void MidiTransferCommands::sliceReport(const platform::MidiOutputReport& report)
     FileSend& send = *m_fileSend;
     --send.pending;
     if (report.outcome != platform::MidiOutputOutcome::Sent) {
-        send.notSent += report.size - std::min(report.bytesOut, report.size);
+        send.notSent += report.bytesNotOut();
         // The output closed or the MIDI system went away under it: nothing more can go.
         if (!objMIDIInit().MidiOutOpen || objMIDIInit().MidiSystemIsGone())
             send.endAsked = SendEnd::Cut;

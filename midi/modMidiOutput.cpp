@@ -261,7 +261,7 @@ void OutputReported(const platform::MidiOutputReport& report)
             // Slices say in the monitor what the device or the system refused, as when the
             // refusal comes at once.
             if (report.outcome == platform::MidiOutputOutcome::Refused)
-                logNotSent(report.size - std::min(report.bytesOut, report.size),
+                logNotSent(report.bytesNotOut(),
                            report.result == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone());
             // A copy: the listener may stop or replace itself.
             const auto listener = it->second;
@@ -333,7 +333,7 @@ void SendBytes(std::span<const std::uint8_t> bytes, std::function<void(std::size
         return;
     }
     ListenToOutputGroup(run->group, [run, finish](const platform::MidiOutputReport& r) {
-        run->notSent += r.size - r.bytesOut;
+        run->notSent += r.bytesNotOut();
         if (--run->pending == 0)
             finish();
     });

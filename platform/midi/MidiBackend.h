@@ -22,6 +22,7 @@
 
 #include "platform/midi/MidiStreamParser.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -96,6 +97,9 @@ struct MidiOutputReport {
     MidiResult result = MidiResult::NoError;
     std::size_t size = 0;      // the message's bytes
     std::size_t bytesOut = 0;  // of those, what went out (an F7h that ended it early not counted)
+
+    // Of the message's bytes, what did not go out.
+    [[nodiscard]] std::size_t bytesNotOut() const { return size - std::min(bytesOut, size); }
 };
 
 // How a message is sent: the group it belongs to (cancelOutput() ends a group; 0 is
