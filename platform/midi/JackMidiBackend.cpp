@@ -88,6 +88,16 @@ public:
         const auto c = client();
         return !c || c->drain(limit);
     }
+    [[nodiscard]] std::size_t bytesOut(const std::function<bool(const OutgoingMessage&)>& which) const
+    {
+        const auto c = client();
+        return c ? c->bytesOut(which) : 0;
+    }
+    [[nodiscard]] std::size_t bytesLeft() const
+    {
+        const auto c = client();
+        return c ? c->bytesLeft() : 0;
+    }
     void setSysexRate(int bytesPerSecond)
     {
         m_rate = bytesPerSecond;
@@ -488,6 +498,33 @@ void JackMidiBackend::cancelOutput(std::uint32_t group)
         return;
     m_impl->cancelProgramOutput([group](const OutgoingMessage& m) { return m.group == group; },
                                 MidiResult::NoError);
+}
+
+void JackMidiBackend::cancelAllOutput()
+{
+    if (m_impl->outputOpen)
+        m_impl->cancelProgramOutput([](const OutgoingMessage&) { return true; }, MidiResult::NoError);
+}
+
+std::size_t JackMidiBackend::outputBytesOut(std::uint32_t group) const
+{
+    const Impl& d = *m_impl;
+    if (!d.outputOpen || group == 0)
+        return 0;
+    const auto ofGroup = [group](const OutgoingMessage& m) { return m.group == group; };
+    if (d.outputOnMapper)
+        return d.mapper->bytesOut(ofGroup);
+    return d.out ? d.out->bytesOut(ofGroup) : 0;
+}
+
+std::size_t JackMidiBackend::outputBytesLeft() const
+{
+    const Impl& d = *m_impl;
+    if (!d.outputOpen)
+        return 0;
+    if (d.outputOnMapper)
+        return d.mapper->bytesLeft();
+    return d.out ? d.out->bytesLeft() : 0;
 }
 
 bool JackMidiBackend::drainOutput(std::chrono::milliseconds limit)

@@ -92,6 +92,9 @@ public:
     [[nodiscard]] bool outputConnected() const override;
     [[nodiscard]] MidiMapperPort* mapper() override;
     void cancelOutput(std::uint32_t group) override;
+    void cancelAllOutput() override;
+    [[nodiscard]] std::size_t outputBytesOut(std::uint32_t group) const override;
+    [[nodiscard]] std::size_t outputBytesLeft() const override;
     [[nodiscard]] bool drainOutput(std::chrono::milliseconds limit) override;
     void setSystemReceiver(MidiEventReceiver* receiver) override;
     [[nodiscard]] bool systemGone() const override;

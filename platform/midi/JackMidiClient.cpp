@@ -546,6 +546,13 @@ void JackMidiClient::cancel(const std::function<bool(const OutgoingMessage&)>& w
     m_impl->lane.cancel(which, result);
 }
 
+std::size_t JackMidiClient::bytesOut(const std::function<bool(const OutgoingMessage&)>& which) const
+{
+    return m_impl->lane.bytesOut(which);
+}
+
+std::size_t JackMidiClient::bytesLeft() const { return m_impl->lane.bytesLeft(); }
+
 bool JackMidiClient::drain(std::chrono::milliseconds limit)
 {
     const auto until = Clock::now() + limit;

@@ -129,6 +129,9 @@ public:
     void cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result);
     // Waits until everything queued has gone, for at most limit; true when it has.
     [[nodiscard]] bool drain(std::chrono::milliseconds limit);
+    // OutputLane::bytesOut() and bytesLeft() of the port's queue.
+    [[nodiscard]] std::size_t bytesOut(const std::function<bool(const OutgoingMessage&)>& which) const;
+    [[nodiscard]] std::size_t bytesLeft() const;
 
 private:
     struct Impl;

@@ -177,6 +177,21 @@ void LoopbackMidiBackend::cancelOutput(std::uint32_t group)
     servePaced();
 }
 
+void LoopbackMidiBackend::cancelAllOutput()
+{
+    if (m_lane.idle())
+        return;
+    m_lane.cancel([](const OutgoingMessage&) { return true; });
+    servePaced();
+}
+
+std::size_t LoopbackMidiBackend::outputBytesOut(std::uint32_t group) const
+{
+    return group == 0 ? 0 : m_lane.bytesOut([group](const OutgoingMessage& m) { return m.group == group; });
+}
+
+std::size_t LoopbackMidiBackend::outputBytesLeft() const { return m_lane.bytesLeft(); }
+
 bool LoopbackMidiBackend::drainOutput(std::chrono::milliseconds)
 {
     servePaced(true);

@@ -109,6 +109,9 @@ public:
     void poll() override;
     [[nodiscard]] MidiMapperPort* mapper() override { return m_mapperPresent ? &m_mapper : nullptr; }
     void cancelOutput(std::uint32_t group) override;
+    void cancelAllOutput() override;
+    [[nodiscard]] std::size_t outputBytesOut(std::uint32_t group) const override;
+    [[nodiscard]] std::size_t outputBytesLeft() const override;
     [[nodiscard]] bool drainOutput(std::chrono::milliseconds limit) override;
     void setSystemReceiver(MidiEventReceiver* receiver) override { m_systemReceiver = receiver; }
     [[nodiscard]] bool systemGone() const override { return m_systemGone; }

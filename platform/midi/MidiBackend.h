@@ -225,6 +225,18 @@ public:
     // one going out ends after the piece going out, with F7h, so that nothing after it
     // reads as its data. Each is reported (Cut) once its end has gone. Returns at once.
     virtual void cancelOutput(std::uint32_t group) { (void)group; }
+    // Ends every message queued on the output, whatever its group, as cancelOutput() ends
+    // a group's (for the program's end, when the user will not wait for them).
+    virtual void cancelAllOutput() {}
+    // Of the group's messages still queued or going out (not yet reported), the bytes that
+    // have gone out: with the reports already told, how far the group has got.
+    [[nodiscard]] virtual std::size_t outputBytesOut(std::uint32_t group) const
+    {
+        (void)group;
+        return 0;
+    }
+    // The bytes queued on the output that have yet to go out (of messages not ended).
+    [[nodiscard]] virtual std::size_t outputBytesLeft() const { return 0; }
     // Waits until everything queued for output has gone, for at most limit; true when it
     // has. For the program's end only: every other caller goes on while output goes.
     [[nodiscard]] virtual bool drainOutput(std::chrono::milliseconds limit)

@@ -161,6 +161,26 @@ void OutputLane::cancel(const std::function<bool(const OutgoingMessage&)>& which
         m_wakeServer();
 }
 
+std::size_t OutputLane::bytesOut(const std::function<bool(const OutgoingMessage&)>& which) const
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t out = 0;
+    for (const OutgoingMessage* m : m_inFlight)
+        if (which(*m))
+            out += m->sent.load(std::memory_order_relaxed);
+    return out;
+}
+
+std::size_t OutputLane::bytesLeft() const
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t left = 0;
+    for (const OutgoingMessage* m : m_inFlight)
+        if (m->cancelled.load(std::memory_order_relaxed) < 0)
+            left += m->bytes.size() - std::min(m->sent.load(std::memory_order_relaxed), m->bytes.size());
+    return left;
+}
+
 bool OutputLane::idle() const { return m_unreported.load(std::memory_order_acquire) == 0; }
 
 bool OutputLane::waitIdle(std::chrono::milliseconds limit)

@@ -104,6 +104,8 @@ struct OutgoingMessage {
     std::atomic<int> cancelled{-1};
     // The server's: bytes that went, and how it ended.
     std::size_t offset = 0;
+    // offset as producers may read it while the message goes out.
+    std::atomic<std::size_t> sent{0};
     MidiOutputOutcome outcome = MidiOutputOutcome::Sent;
     MidiResult result = MidiResult::NoError;
 };
@@ -134,6 +136,11 @@ public:
     // Ends the queued messages for which which() holds (see MidiBackend::cancelOutput),
     // reported Cut with result.
     void cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result = MidiResult::NoError);
+    // Of the messages which() picks that are queued, going out or finished and not yet
+    // reported, the bytes that have gone out (an F7h that ended one early not counted).
+    [[nodiscard]] std::size_t bytesOut(const std::function<bool(const OutgoingMessage&)>& which) const;
+    // The bytes still to go out of the messages queued and not ended.
+    [[nodiscard]] std::size_t bytesLeft() const;
     // Nothing is queued or going out, and everything finished has been reported.
     [[nodiscard]] bool idle() const;
     // Waits until idle(), for at most limit (the maintainer must run meanwhile); true when idle.
@@ -300,6 +307,7 @@ OutputLane::Served OutputLane::serve(Clock::time_point now, OutputWire* wire, in
         if (m->paced)
             m_pacer.count(piece.taken, now);
         m->offset += piece.taken;
+        m->sent.store(m->offset, std::memory_order_relaxed);
         if (m->offset < m->bytes.size())
             continue;
         if (wire && m->sysex)

@@ -155,6 +155,7 @@ public:
 
     // The queue the backend's sender thread serves for this port.
     [[nodiscard]] OutputLane& lane() { return m_lane; }
+    [[nodiscard]] const OutputLane& lane() const { return m_lane; }
 
     // Sends bytes (a message, or a piece of a paced one) now; the backend's sender thread
     // only, the port lock held.
@@ -336,6 +337,7 @@ struct RtMidiBackend::Impl final : PortBackendCore {
 
     // The lane the program's output sends through now.
     OutputLane& programLane() { return outputOnMapper ? mapper->lane() : outLane; }
+    const OutputLane& programLane() const { return outputOnMapper ? mapper->lane() : outLane; }
 
     // The output port is open for the sender (or no longer).
     void setOutPortOpen(bool open)
@@ -636,6 +638,24 @@ void RtMidiBackend::cancelOutput(std::uint32_t group)
     if (group == 0 || !m_impl->outputOpen)
         return;
     m_impl->programLane().cancel([group](const OutgoingMessage& m) { return m.group == group; });
+}
+
+void RtMidiBackend::cancelAllOutput()
+{
+    if (m_impl->outputOpen)
+        m_impl->programLane().cancel([](const OutgoingMessage&) { return true; });
+}
+
+std::size_t RtMidiBackend::outputBytesOut(std::uint32_t group) const
+{
+    if (group == 0 || !m_impl->outputOpen)
+        return 0;
+    return m_impl->programLane().bytesOut([group](const OutgoingMessage& m) { return m.group == group; });
+}
+
+std::size_t RtMidiBackend::outputBytesLeft() const
+{
+    return m_impl->outputOpen ? m_impl->programLane().bytesLeft() : 0;
 }
 
 bool RtMidiBackend::drainOutput(std::chrono::milliseconds limit)

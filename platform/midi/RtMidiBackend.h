@@ -74,6 +74,9 @@ public:
     // "<client name> MIDI Mapper": a client of its own with one virtual output port.
     [[nodiscard]] MidiMapperPort* mapper() override;
     void cancelOutput(std::uint32_t group) override;
+    void cancelAllOutput() override;
+    [[nodiscard]] std::size_t outputBytesOut(std::uint32_t group) const override;
+    [[nodiscard]] std::size_t outputBytesLeft() const override;
     [[nodiscard]] bool drainOutput(std::chrono::milliseconds limit) override;
 
 protected:

@@ -403,6 +403,9 @@ TEST(OutputLane, PacesPiecesCutsWithF7AndReportsWhatWent)
         for (int ms = 41; port.pieces.size() < 20; ms += 41)
             (void)lane.serve(t0 + std::chrono::milliseconds(ms), nullptr, 0, 0, port);
         EXPECT_TRUE(maintain(lane).empty()) << "nothing has ended yet";
+        const auto ofGroup7 = [](const OutgoingMessage& m) { return m.group == 7; };
+        EXPECT_EQ(lane.bytesOut(ofGroup7), 20 * SysexPacer::kChunkBytes) << "how far the bank has got";
+        EXPECT_EQ(lane.bytesLeft(), bank.size() - 20 * SysexPacer::kChunkBytes + note.size() + sysex(300).size());
     }
     {
         SCOPED_TRACE("the bank's group cut: F7h after the piece that went; the note still goes");
@@ -422,6 +425,8 @@ TEST(OutputLane, PacesPiecesCutsWithF7AndReportsWhatWent)
         EXPECT_EQ(reports[2].outcome, MidiOutputOutcome::Cut);
         EXPECT_EQ(reports[2].bytesOut, 0U) << "never begun: nothing of it went, no F7h either";
         EXPECT_TRUE(lane.idle());
+        EXPECT_EQ(lane.bytesOut([](const OutgoingMessage&) { return true; }), 0U) << "all reported";
+        EXPECT_EQ(lane.bytesLeft(), 0U);
     }
     {
         SCOPED_TRACE("refused part-way: told with what went");
