@@ -205,9 +205,10 @@ void frmStartup::setRecentFileList(const std::vector<std::string>& paths)
 
 namespace {
 
-// Whether a control with the focus has a use for Escape: a field being typed into (a voice
-// list's rename box puts the name back and closes with it, a box's text) or the editor of
-// a grid's cell (which closes with it, its value untaken).
+// Whether a control takes typing, and so keeps Escape from ending a wait: a field (a voice
+// list's rename box puts the name back and closes with it; a spin box does nothing with
+// it), the text of an editable box, or the editor of a grid's cell (which closes with it,
+// its value untaken). Read-only fields and a grid whose cell is only selected take none.
 bool usesEscape(const QWidget& widget)
 {
     for (const QWidget* w = &widget; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
@@ -231,9 +232,10 @@ bool usesEscape(const QWidget& widget)
 
 // Sees every key press of the program: Escape in the main window or one of its child
 // windows, while a dump request waits or a file goes out to MIDI, ends the request's wait,
-// or else the file send, unless the control with the focus has a use for it. A modal
-// dialog keeps its own Escape, as do the other top-level windows: the Find window, the
-// detection's progress window, an open drop-down list (a window of its own).
+// or else the file send, unless the focus is in a field that takes typing (whether or not
+// the field itself does anything with Escape). A modal dialog keeps its own Escape, as do
+// the other top-level windows: the Find window, the detection's progress window, an
+// open drop-down list (a window of its own).
 class EscapeEndsWait final : public QObject {
 public:
     EscapeEndsWait(frmStartup& main, std::function<bool()> waiting, std::function<void()> end)
@@ -253,7 +255,10 @@ protected:
         if (widget == nullptr || widget->window() != &m_main || QApplication::activeModalWidget() != nullptr ||
             QApplication::activePopupWidget() != nullptr)
             return false;
-        if (!m_waiting() || usesEscape(*widget))
+        // The control with the focus is judged, not only the one the key has reached: a
+        // field that does nothing with Escape (a spin box) lets it on to the window.
+        const QWidget* focus = QApplication::focusWidget();
+        if (!m_waiting() || usesEscape(*widget) || (focus != nullptr && usesEscape(*focus)))
             return false;
         // The override only claims the key, so that no shortcut takes it; the press ends the wait.
         if (event->type() == QEvent::KeyPress)

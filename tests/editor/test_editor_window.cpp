@@ -1334,6 +1334,11 @@ TEST_F(EditorOverMidi, EscapeInACellBeingTypedIntoClosesItsEditorWhileAFileGoesO
     QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(shell::testing::fileSending());
+    // The algorithm box's text takes typing, though it does nothing with Escape.
+    e->Combo1()->lineEdit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(shell::testing::fileSending());
+    grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_FALSE(shell::testing::fileSending());
     EXPECT_EQ(ui.statusText(1).rfind("three.syx not sent completely: stopped with Esc (", 0), 0U) << ui.statusText(1);

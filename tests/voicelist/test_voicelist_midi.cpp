@@ -13,7 +13,9 @@
 #include "platform/midi/LoopbackMidiBackend.h"
 #include "platform/midi/SimulatedDX7Backend.h"
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace shell;
@@ -205,10 +207,45 @@ TEST_F(ProgramOverSimulator, EscapeGoesToTheFocusFirstAndEndsAReceivesWaitBefore
         EXPECT_FALSE(fileSending());
         EXPECT_EQ(statusesSaid(ui, stopped), 1);
     }
+    for (const bool inADialog : {false, true}) {
+        // A spin box does nothing with Escape: in the player bar's tempo box the key ends no
+        // send; in a dialog's it closes the dialog, and only that.
+        SCOPED_TRACE(inADialog ? "a dialog's spin box" : "the player bar's tempo box");
+        ui.clear();
+        sendThrice(*main, ui, data.file("three.syx"), bank());
+        QApplication::setActiveWindow(main.get());
+        QDialog dialog(main.get());
+        auto* spin = new QSpinBox(&dialog);
+        if (inADialog) {
+            dialog.setModal(true);
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            spin->setFocus();
+        } else {
+            main->mnuTools_Click(2);  // the player bar
+            main->resize(1400, main->height());
+            QApplication::processEvents();  // laid out in the toolbar
+            main->UpDown1()->setFocus();
+        }
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(dialog.isVisible(), false);
+        EXPECT_TRUE(fileSending());
+        platform::PauseWithEvents(1000);
+        EXPECT_TRUE(fileSending()) << "the send went on";
+        if (!inADialog)
+            main->mnuTools_Click(2);
+        list->List1()->setFocus();
+        QTest::keyClick(list->List1(), Qt::Key_Escape);
+        EXPECT_FALSE(fileSending());
+        EXPECT_EQ(statusesSaid(ui, stopped), 1);
+    }
     {
         SCOPED_TRACE("a Receive waiting during a send");
         dx7->dx7().setSilent(true);
         ui.clear();
+        const std::size_t banksBefore = banksArrived();
         sendThrice(*main, ui, data.file("three.syx"), bank());
         main->mnuMIDIreceive_Click(1);
         platform::PauseWithEvents(1050);
@@ -222,6 +259,6 @@ TEST_F(ProgramOverSimulator, EscapeGoesToTheFocusFirstAndEndsAReceivesWaitBefore
         QTest::keyClick(list->List1(), Qt::Key_Escape);
         EXPECT_FALSE(fileSending());
         EXPECT_EQ(statusesSaid(ui, stopped), 1);
-        EXPECT_EQ(banksArrived(), 2U);
+        EXPECT_EQ(banksArrived(), banksBefore + 1);
     }
 }
