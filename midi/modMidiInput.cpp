@@ -45,9 +45,11 @@ constexpr std::size_t kParameterChangeBytes = 7;
 constexpr std::size_t kLongFrom = 4;  // messages of 4 bytes or more (but not 7) are long
 
 constexpr std::int32_t kInputStoppedMs = 250;
-// How long the program's end waits at most for what it sent to go out: a 100,000-byte
-// message takes 32 s at the wire speed.
-constexpr auto kExitDrainLimit = std::chrono::seconds(60);
+// How long the program's end waits at most, as the output closes, for what it sent to go
+// out. The main window has waited for it before (for a minute at most, with a window that
+// says so and can stop it) and ended what was left: what goes now is at most the end of the
+// message it cut.
+constexpr auto kExitDrainLimit = std::chrono::seconds(1);
 using platform::kCrLf;
 
 // What the input queue holds at most, counted as each notification's record and bytes.

@@ -90,10 +90,11 @@ enum class DescribeResult : std::int16_t { Long = 0, ShortOrParameter = -1 };
 
 // Closes the input and/or the output when open; unloads the MIDI Manager window when no
 // device is left open, and reports what was closed unless the program is closing. At the
-// program's end what was sent goes out whole before the output closes (for a minute at
-// most); at other times a System Exclusive message going out ends with F7h. With
-// systemGone the MIDI system has gone from under the ports (clsMIDIInit::MidiSystemGone):
-// they close without lines or reports of their own, and the MIDI Manager stays as it is.
+// program's end what was sent goes out whole before the output closes (for a second at
+// most: the main window has waited for the rest); at other times a System Exclusive
+// message going out ends with F7h. With systemGone the MIDI system has gone from under the
+// ports (clsMIDIInit::MidiSystemGone): they close without lines or reports of their own,
+// and the MIDI Manager stays as it is.
 void CloseMidiDevices(bool closeInput, bool closeOutput, bool systemGone = false);
 
 // Handles of the open devices, 0 when closed.

@@ -198,6 +198,18 @@ bool MidiInitSetup::MidiOutOpen() const { return m_init.MidiOutOpen; }
 
 void MidiInitSetup::CloseMidiDevices(bool input, bool output) { midi::CloseMidiDevices(input, output); }
 
+std::size_t MidiInitSetup::outputBytesLeft() const
+{
+    platform::MidiBackend* backend = m_init.backend();
+    return backend != nullptr && m_init.MidiOutOpen ? backend->outputBytesLeft() : 0;
+}
+
+void MidiInitSetup::endAllOutput()
+{
+    if (platform::MidiBackend* backend = m_init.backend(); backend != nullptr && m_init.MidiOutOpen)
+        backend->cancelAllOutput();
+}
+
 void MidiInitSetup::announceOffline(CommandLineSwitch commandLine)
 {
     bool devices = false;

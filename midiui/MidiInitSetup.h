@@ -60,6 +60,8 @@ public:
     bool available() const override;
     void InitialiseMIDI(bool showDeviceDialog, CommandLineSwitch commandLine) override;
     void CloseMidiDevices(bool input, bool output) override;
+    std::size_t outputBytesLeft() const override;
+    void endAllOutput() override;
     void announceOffline(CommandLineSwitch commandLine) override;
 
     void attachMainWindow(frmStartup& main) override;

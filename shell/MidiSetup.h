@@ -8,6 +8,7 @@
 
 #include "shell/CommandLine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,6 +52,11 @@ public:
     virtual void InitialiseMIDI(bool showDeviceDialog, CommandLineSwitch commandLine) = 0;
     // Closes the input and/or the output when open.
     virtual void CloseMidiDevices(bool input, bool output) = 0;
+    // The bytes sent to the output that have yet to go out (0 with the output closed).
+    [[nodiscard]] virtual std::size_t outputBytesLeft() const { return 0; }
+    // Ends at once everything queued on the output: the message going out is cut after its
+    // piece and ended with F7h, the rest is dropped.
+    virtual void endAllOutput() {}
     // Start-up without the device set-up: tells the user in the status bar when the
     // program works off-line because there is no MIDI system or no device.
     virtual void announceOffline(CommandLineSwitch) {}

@@ -6,6 +6,7 @@
 #include "midi/MidiTransfers.h"
 #include "platform/Services.h"
 #include "platform/StatusHelpers.h"
+#include "shell/ExitSendNotice.h"
 #include "shell/MidiFilePlayerBar.h"
 #include "shell/MidiSettingsBag.h"
 #include "shell/QtEventLoop.h"
@@ -30,6 +31,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace shell {
@@ -38,6 +40,9 @@ namespace {
 // The smallest window the settings may ask for, in pixels.
 constexpr int kMinimumWidth = 320;
 constexpr int kMinimumHeight = 240;
+// How long the program's end waits at most for what it sent to go out: a 100,000-byte
+// message takes 32 s at the wire speed.
+constexpr auto kLastMidiDataLimit = std::chrono::seconds(60);
 
 // A menu caption must show '&' of a path as itself.
 QString menuText(const std::string& text)
@@ -234,8 +239,8 @@ bool usesEscape(const QWidget& widget)
 // windows, while a dump request waits or a file goes out to MIDI, ends the request's wait,
 // or else the file send, unless the focus is in a field that takes typing (whether or not
 // the field itself does anything with Escape). A modal dialog keeps its own Escape, as do
-// the other top-level windows: the Find window, the detection's progress window, an
-// open drop-down list (a window of its own).
+// the other top-level windows: the Find window, the detection's progress window, the
+// notice of the last MIDI data at the exit, an open drop-down list (a window of its own).
 class EscapeEndsWait final : public QObject {
 public:
     EscapeEndsWait(frmStartup& main, std::function<bool()> waiting, std::function<void()> end)
@@ -379,11 +384,15 @@ bool frmStartup::Form_QueryUnload()
     }
     // No question is left to stop the exit: a file going out ends within the piece going
     // out, saying how much went, while the output is still open; what else was sent goes
-    // out whole before the output closes.
+    // out whole before the output closes, for a minute at most, while a window says so and
+    // lets the user stop it. The program is closing from here on: nothing the ports report
+    // asks the user anything.
     if (m_transfers)
         (void)m_transfers->endFileSend(true);
     if (m_midi && (m_midi->MidiInOpen() || m_midi->MidiOutOpen())) {
         m_appClosing = true;
+        waitForLastMidiData(this, {[this] { return m_midi->outputBytesLeft(); }, [this] { m_midi->endAllOutput(); }},
+                            kLastMidiDataLimit);
         m_midi->CloseMidiDevices(true, true);
     }
     // Every other window: children left in the MDI area, then the other top-level windows.

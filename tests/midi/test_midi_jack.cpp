@@ -49,6 +49,7 @@
 
 #include "midiui/MidiInitSetup.h"
 #include "midiui/QtMidiWindows.h"
+#include "shell/ExitSendNotice.h"
 #include "shell/QtEventLoop.h"
 #include "shell/frmStartup.h"
 #include "voicelist/VoiceLists.h"
@@ -57,6 +58,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -85,6 +87,7 @@
 #include <mutex>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -2013,8 +2016,12 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
     {
         // Ten banks, 25 s at cable speed with their pauses: the exit comes a few seconds in,
         // asks its questions while the file goes on, and once it is sure ends the send within
-        // the piece going out.
+        // the piece going out. Three banks sent from the MIDI Manager meanwhile go on while
+        // a window says so, until its Stop ends them with F7h and the program.
         SCOPED_TRACE("the exit, while a file goes out and a Receive waits");
+        // A bank in the next free slot, as if the synth had sent it.
+        bankSlots.MidiSysex.setAbsolutePosition(bankSlots.UsedBankCount() + 1);
+        (void)midi::KeepUnrequestedSysex(std::string(bank.begin(), bank.end()), 0);
         const std::int32_t before = bankSlots.UsedBankCount();
         const std::int64_t start = nowUs();
         ui.answerFile(bankFile("ten.syx", 10));
@@ -2031,14 +2038,46 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
         };
         std::size_t saidBeforeTheQuestion = 0;
         bool sendingAtTheQuestion = false;
+        std::size_t slotBytes = 0;
         LingeringQuestions saveFile(
             ui, "Save File",
             [&] {
                 saidBeforeTheQuestion += saidCut().size();
                 sendingAtTheQuestion = !midi::FileSendText().empty();
+                // A slot holding a bank.
+                for (std::int32_t slot = 1; slot <= bankSlots.UsedBankCount() && slotBytes != 4096; ++slot) {
+                    bankSlots.MidiSysex.setAbsolutePosition(slot);
+                    slotBytes = bankSlots.MidiSysex.text(midi::SlotField::Data).size();
+                }
+                for (int i = 0; i < 3; ++i)
+                    (void)bankSlots.SendSysex();
             },
             MsgAnswer::No);  // the received bank is not saved
+        std::string noticeSaid;
+        std::optional<Clock::time_point> noticeSeen;
+        bool stopped = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* notice = qobject_cast<shell::ExitSendNotice*>(QApplication::activeModalWidget());
+            if (notice == nullptr || stopped) {
+                return;
+            } else if (!noticeSeen) {
+                noticeSeen = Clock::now();
+                noticeSaid = notice->leftText().toStdString();
+            } else if (Clock::now() - *noticeSeen >= 400ms) {
+                stopped = true;
+                QTest::mouseClick(notice->stopButton(), Qt::LeftButton);
+            }
+        });
+        watch.start(20);
         EXPECT_TRUE(main.close());
+        watch.stop();
+        ASSERT_EQ(slotBytes, 4096U) << "a slot holds a bank";
+        EXPECT_TRUE(stopped);
+        long long leftShown = 0;
+        EXPECT_EQ(std::sscanf(noticeSaid.c_str(), "%lld bytes left to send", &leftShown), 1) << noticeSaid;
+        EXPECT_GT(leftShown, 2 * 4104) << noticeSaid;
+        EXPECT_LE(leftShown, 3 * 4104) << noticeSaid;
         EXPECT_FALSE(midi::RequestSequenceActive());
         keptAsDamaged(before, 2000);
         EXPECT_EQ(ui.messagesShown().size(), 1U);
@@ -2055,21 +2094,29 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
         pumpUntil([] { return false; }, 3s);
         EXPECT_LT(sent, 41040);
         // What reached the synth: whole banks, and of the bank the exit cut, what went before
-        // the F7h that ended it.
+        // the F7h that ended it; then of the Manager's banks, the one Stop cut, ended so.
         std::int64_t arrived = 0;
+        std::vector<std::string> afterTheFile;
         for (const auto& line : readLines(timeline)) {
             std::istringstream in(line);
             long long at = 0;
             std::string first;
             if (!(in >> at >> first) || at <= start || first != "F0")
                 continue;
-            std::size_t bytes = 1;
+            std::vector<std::string> bytes{first};
             for (std::string b; in >> b;)
-                ++bytes;
-            if (bytes > 5)  // not the Receive's request
-                arrived += bytes == 4104 ? 4104 : static_cast<std::int64_t>(bytes) - 1;
+                bytes.push_back(b);
+            if (bytes.size() <= 5)  // the Receive's request
+                continue;
+            if (arrived % 4104 != 0)
+                afterTheFile.push_back(std::to_string(bytes.size()) + " bytes ending " + bytes.back());
+            else
+                arrived += bytes.size() == 4104 ? 4104 : static_cast<std::int64_t>(bytes.size()) - 1;
         }
         EXPECT_EQ(arrived, sent) << "counted as the synth got it";
+        ASSERT_EQ(afterTheFile.size(), 1U) << "nothing after the bank Stop cut";
+        EXPECT_NE(afterTheFile[0], "4104 bytes ending F7");
+        EXPECT_EQ(afterTheFile[0].substr(afterTheFile[0].size() - 9), "ending F7") << afterTheFile[0];
         EXPECT_NE(sent % 4104, 0) << "cut inside a bank, not at its end";
     }
     EXPECT_TRUE(statusBegun(stillArriving));

@@ -3,24 +3,30 @@
 // name goes out as parameter changes; nothing goes out while the output is closed.
 #include "VoiceListTestSupport.h"
 
+#include "midi/MidiManagerSlots.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/modMidiInput.h"
 #include "midi/modMidiOutput.h"
 #include "midi/testing/OpenDevices.h"
 #include "midi/testing/TimedNotes.h"
 #include "midiui/MidiInitSetup.h"
+#include "midiui/QtMidiWindows.h"
 #include "platform/StatusHelpers.h"
 #include "platform/midi/LoopbackMidiBackend.h"
 #include "platform/midi/SimulatedDX7Backend.h"
+#include "platform/midi/SysexPacer.h"
+#include "shell/ExitSendNotice.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
 using namespace shell;
 using namespace shell::testing;
 using banklib::FileType;
+using platform::MsgAnswer;
 using shell::CommandId;
 
 namespace {
@@ -104,7 +110,28 @@ protected:
     ProgramOverSimulator()
     {
         frmVoiceList::setDeferredCallFactory([] { return std::make_unique<ManualDeferredCall>(); });
+        startProgram();
+    }
+    ~ProgramOverSimulator() override
+    {
+        main.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmVoiceList::setDeferredCallFactory({});
+    }
+
+    // The program (again, once the last has ended), its ports open on the simulator. With
+    // started it starts as the user starts it (its settings name the simulator, detection
+    // skipped), so that its exit runs whole.
+    void startProgram(bool started = false)
+    {
+        main.reset();
         StartupOptions options;
+        if (started) {
+            writeFile(program.file("Brevane.ini"),
+                      "[StartUp]\r\nShowSplash=False\r\nSynthID=1\r\n[Recent Files]\r\n[MIDI]\r\n"
+                      "MidiInDeviceName=DX7 Simulator Out\r\nMidiOutDeviceName=DX7 Simulator In\r\n");
+            options.commandLine = CommandLineSwitch::SkipDetection;
+        }
         options.paths.programFolder = program.folder();
         options.paths.settingsFile = program.file("Brevane.ini");
         options.paths.dataBaseFolder = data.folder();
@@ -120,16 +147,15 @@ protected:
         };
         main = std::make_unique<frmStartup>(std::move(options));
         main->setDataDirectory(data.folder());
+        if (started) {
+            EXPECT_TRUE(main->Form_Load());
+            EXPECT_TRUE(main->objMIDIInit().MidiInOpen() && main->objMIDIInit().MidiOutOpen());
+            return;
+        }
         main->show();
         auto& init = dynamic_cast<MidiInitSetup&>(main->objMIDIInit()).object();
         EXPECT_TRUE(midi::testing::OpenDevicesByName(init, "DX7 Simulator Out", "DX7 Simulator In"));
         main->updateCommands();
-    }
-    ~ProgramOverSimulator() override
-    {
-        main.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        frmVoiceList::setDeferredCallFactory({});
     }
 
     std::size_t banksArrived() const { return dx7->dx7().count(platform::SimulatedDX7::Received::Kind::Bank); }
@@ -260,5 +286,139 @@ TEST_F(ProgramOverSimulator, EscapeGoesToTheFocusFirstAndEndsAReceivesWaitBefore
         EXPECT_FALSE(fileSending());
         EXPECT_EQ(statusesSaid(ui, stopped), 1);
         EXPECT_EQ(banksArrived(), banksBefore + 1);
+    }
+}
+
+// Once Exit's questions are answered, what the program sent that has not gone out yet goes
+// while a window says so, with what is left, and offers Stop. Stop, Escape and the window's
+// close button end the wait at once: the bank going out ends with F7h and the rest is
+// dropped. The window goes by itself once everything has gone; a minute on, what is left is
+// cut, and nothing asks the user anything. The program's clock runs only as it waits.
+TEST_F(ProgramOverSimulator, TheExitShowsItsLastSendsAndStopsThemAtOnceOrAfterAMinute)
+{
+    enum class Press { Stop, Escape, CloseButton, Nothing };
+    struct Row {
+        const char* what;
+        Press press;
+        // A 200,000-byte message from a MIDI Manager slot (64 s at the wire speed) instead
+        // of three banks of a list (3.9 s).
+        bool overAMinute;
+    };
+    const Row rows[] = {
+        {"Stop", Press::Stop, false},
+        {"Escape", Press::Escape, false},
+        {"its close button", Press::CloseButton, false},
+        {"everything goes", Press::Nothing, false},
+        {"more than a minute left", Press::Nothing, true},
+    };
+    const auto notice = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = qobject_cast<ExitSendNotice*>(w); n != nullptr && n->isVisible())
+                return n;
+        return static_cast<ExitSendNotice*>(nullptr);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        startProgram(true);
+        ASSERT_TRUE(main->loaded());
+        dx7->setPacedRate(platform::SysexPacer::kWireBytesPerSecond);
+        ui.setTick(row.overAMinute ? 100 : 10);
+        ui.clear();
+        dx7->clearSent();
+        std::size_t queued = 0;
+        if (row.overAMinute) {
+            // A message the synth does not know, kept in a slot as it came.
+            std::vector<std::uint8_t> message(200000, 0x11);
+            message.front() = 0xF0;
+            message[1] = 0x7D;
+            message.back() = 0xF7;
+            dx7->inject(message);
+            midi::ProcessMidiInput();
+            midi::MidiManagerSlots& bankSlots =
+                dynamic_cast<MidiInitSetup&>(main->objMIDIInit()).midiWindows()->banks();
+            ASSERT_EQ(bankSlots.UsedBankCount(), 1);
+            bankSlots.MidiSysex.setAbsolutePosition(1);
+            ui.answer(MsgAnswer::Ok);  // "Your sysex may not be recognised by your synth. Proceed anyway ?"
+            (void)bankSlots.SendSysex();
+            queued = message.size();
+        } else {
+            banklib::VoiceListView* view = nullptr;
+            ASSERT_EQ(banklib::clsVoiceNames().CreateVoiceListandFileImage(
+                          writeBankFile(data.file("full.dat"), 32, FileType::Packed), view, false, true),
+                      banklib::clsVoiceNames::ListOpen::Opened);
+            main->updateCommands();
+            for (int i = 0; i < 3; ++i)
+                main->action(CommandId::MidiSendBank)->trigger();
+            queued = 3 * banklib::kBulkVoiceDumpSize;
+        }
+        ASSERT_GT(dx7->outputBytesLeft(), queued - 200) << "queued, hardly begun";
+        const std::size_t boxes = ui.messagesShown().size();
+
+        std::vector<std::string> figures;  // what the window said, turn by turn
+        std::size_t leftAtFirst = 0;
+        std::int64_t shownAt = -1;
+        std::int64_t pressedAt = -1;
+        std::size_t sentAtPress = 0;
+        ui.onProcessEvents([&](std::int64_t now) {
+            ExitSendNotice* shown = notice();
+            if (shown == nullptr || pressedAt >= 0)
+                return;
+            if (shownAt < 0) {
+                shownAt = now;
+                leftAtFirst = dx7->outputBytesLeft();
+            }
+            if (figures.empty() || figures.back() != shown->leftText().toStdString())
+                figures.push_back(shown->leftText().toStdString());
+            // Into the second bank.
+            if (row.press == Press::Nothing || now < shownAt + 2000)
+                return;
+            pressedAt = now;
+            sentAtPress = dx7->sentPieces().size();
+            switch (row.press) {
+            case Press::Stop: QTest::mouseClick(shown->stopButton(), Qt::LeftButton); break;
+            case Press::Escape:
+                QTest::keyClick(shown->focusWidget() != nullptr ? shown->focusWidget() : shown, Qt::Key_Escape);
+                break;
+            case Press::CloseButton: shown->close(); break;
+            case Press::Nothing: break;
+            }
+        });
+        const std::int64_t exitAt = ui.nowMs();
+        EXPECT_TRUE(main->close());
+        const std::int64_t endedAt = ui.nowMs();
+        ui.onProcessEvents({});
+
+        EXPECT_FALSE(main->isVisible()) << "the program has ended";
+        EXPECT_EQ(notice(), nullptr);
+        EXPECT_EQ(ui.messagesShown().size(), boxes) << "nothing asked once the program closes";
+        ASSERT_FALSE(figures.empty()) << "the window showed";
+        EXPECT_EQ(figures.front().rfind(std::to_string(leftAtFirst) + " bytes left to send, about ", 0), 0U)
+            << figures.front();
+        EXPECT_GT(figures.size(), 3U) << "the figure came down as the bytes went";
+        const auto& sent = dx7->sentMessages();
+        ASSERT_FALSE(sent.empty());
+        if (row.press != Press::Nothing) {
+            EXPECT_LE(endedAt - pressedAt, 20) << "ended at once";
+            EXPECT_LE(dx7->sentPieces().size(), sentAtPress + 1) << "no piece after the one going out";
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& m) { return m.size() == 4104; }), 1);
+            EXPECT_LT(sent.back().size(), 4104U);
+            EXPECT_EQ(sent.back().back(), 0xF7) << "the bank cut ends with F7h";
+        } else if (!row.overAMinute) {
+            EXPECT_EQ(sent.size(), 3U);
+            EXPECT_TRUE(std::all_of(sent.begin(), sent.end(), [](const auto& m) { return m.size() == 4104; }));
+            EXPECT_LT(endedAt - exitAt, 5000) << "over once all had gone";
+        } else {
+            EXPECT_NE(figures.front().find(": what has not gone in 60 seconds is not sent"), std::string::npos)
+                << figures.front();
+            EXPECT_GE(endedAt - exitAt, 60000);
+            EXPECT_LE(endedAt - exitAt, 61000) << "ended within the minute and a second";
+            ASSERT_EQ(sent.size(), 1U);
+            EXPECT_LT(sent.back().size(), queued);
+            EXPECT_EQ(sent.back().back(), 0xF7) << "the message cut ends with F7h";
+        }
+        // Nothing more goes.
+        const std::size_t pieces = dx7->sentPieces().size();
+        platform::PauseWithEvents(2000);
+        EXPECT_EQ(dx7->sentPieces().size(), pieces);
     }
 }
