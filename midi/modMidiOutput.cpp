@@ -52,6 +52,10 @@ std::uint8_t firstByte(std::string_view s) { return s.empty() ? 0 : static_cast<
 
 void logLine(const MonitorLines& line) { windows().managerData().AddMessage(line, false); }
 
+// Once the program is closing (its questions answered, its last MIDI data going out), no
+// box holds up its end: what did not go out is said in the monitor only.
+bool programClosing() { return windows().appClosing(); }
+
 // Whether an output that was open before a send that failed has gone from under it: the
 // MIDI system went away. Its notice, handled here if it waits, tells the user; a send may
 // fail before the notice has even arrived, but the backend knows by then.
@@ -80,7 +84,7 @@ std::string describeLong(std::string_view message)
 struct QueuedSend {
     bool isLong = false;
     std::string described;  // a long message, as its monitor lines describe it
-    std::string channel;    // its monitor line's Channel
+    MonitorLines line;      // its monitor line as sent, but for the message and raw bytes
     std::function<void(TransportResult)> done;
     std::function<void()> refused;
 };
@@ -149,6 +153,9 @@ TransportResult SendLongSysex(std::string_view message, std::function<void(Trans
             line[MonitorField::Message] = "Long Sysex not sent completely: " + describeLong(message) + " - " +
                                           MidiSystemStopped();
             logLine(line);
+        } else if (programClosing()) {
+            line[MonitorField::Message] = "Long Sysex not sent: " + describeLong(message) + " - MIDI output failed";
+            logLine(line);
         } else {
             (void)platform::messages().messageBox("MIDI output failed", platform::MsgStyle::Critical, "MIDI output");
         }
@@ -167,7 +174,9 @@ TransportResult SendLongSysex(std::string_view message, std::function<void(Trans
     QueuedSend& queued = queuedSends()[pending];
     queued.isLong = true;
     queued.described = describeLong(message);
-    queued.channel = line[MonitorField::Channel];
+    queued.line = line;
+    queued.line[MonitorField::Message].clear();
+    queued.line[MonitorField::RawMessage].clear();
     queued.done = std::move(done);
     return TransportResult::Ok;
 }
@@ -278,12 +287,10 @@ void OutputReported(const platform::MidiOutputReport& report)
     if (send.isLong) {
         if (whole) {
             ShortMessageHandler(MidiEventKind::OutputDone, 0, 0);
-        } else if (const std::string why = whyNotWhole(report); !why.empty()) {
-            MonitorLines line;
-            line[MonitorField::Channel] = send.channel;
-            line[MonitorField::Type] = "Long";
-            line[MonitorField::Message] = "Long Sysex not sent completely: " + send.described + " - " + why;
-            logLine(line);
+        } else if (const std::string why = whyNotWhole(report); !why.empty() || programClosing()) {
+            send.line[MonitorField::Message] = "Long Sysex not sent completely: " + send.described + " - " +
+                                               (why.empty() ? std::string("MIDI output failed") : why);
+            logLine(send.line);
         } else {
             (void)platform::messages().messageBox("MIDI output failed", platform::MsgStyle::Critical, "MIDI output");
         }
@@ -298,7 +305,12 @@ void OutputReported(const platform::MidiOutputReport& report)
     if (whyNotWhole(report).empty()) {
         std::string text;
         objMIDIInit().Identify_Midi_Error(static_cast<std::int32_t>(report.result), text);
-        (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        if (programClosing()) {
+            send.line[MonitorField::Message] = "Short Sysex not sent: " + text;
+            logLine(send.line);
+        } else {
+            (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        }
     }
     if (send.refused)
         send.refused();
@@ -371,6 +383,14 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
         const double v = platform::Val(status);
         packed = v > 0 && v < 4294967296.0 ? static_cast<std::uint32_t>(v) : 0U;
     }
+    MonitorLines line;
+    line[MonitorField::Channel] = plain(channel);
+    if (withData) {
+        line[MonitorField::Data1Title] = platform::Str(firstByte(status));
+        line[MonitorField::Data1] = "Data";
+        line[MonitorField::Data2Title] = platform::Str(firstByte(data1));
+        line[MonitorField::Data2] = data2.empty() ? std::string() : platform::Str(firstByte(data2));
+    }
     platform::MidiBackend* backend = init.backend();
     const bool outputWasOpen = init.MidiOutOpen;
     std::uint64_t pending = 0;
@@ -380,23 +400,23 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
             return TransportResult::Failed;
         std::string text;
         init.Identify_Midi_Error(static_cast<std::int32_t>(r), text);
-        (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        if (programClosing()) {
+            line[MonitorField::Message] = "Short Sysex not sent: " + text;
+            logLine(line);
+        } else {
+            (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        }
         return TransportResult::Failed;
     }
-    MonitorLines line;
-    line[MonitorField::Channel] = plain(channel);
-    if (withData) {
-        line[MonitorField::Message] = "Short Sysex sent:                       Status";
-        line[MonitorField::Data1Title] = platform::Str(firstByte(status));
-        line[MonitorField::Data1] = "Data";
-        line[MonitorField::Data2Title] = platform::Str(firstByte(data1));
-        line[MonitorField::Data2] = data2.empty() ? std::string() : platform::Str(firstByte(data2));
-    } else {
-        line[MonitorField::Message] = "Short Sysex resent:" + std::string(resendLabel);
-    }
+    line[MonitorField::Message] = withData ? std::string("Short Sysex sent:                       Status")
+                                           : "Short Sysex resent:" + std::string(resendLabel);
     logLine(line);
-    if (pending != 0)
-        queuedSends()[pending].refused = std::move(refused);
+    if (pending != 0) {
+        QueuedSend& queued = queuedSends()[pending];
+        queued.line = line;
+        queued.line[MonitorField::Message].clear();
+        queued.refused = std::move(refused);
+    }
     return TransportResult::Ok;
 }
 

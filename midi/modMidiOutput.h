@@ -45,7 +45,8 @@ constexpr std::int16_t kDumpBank = 9;
 // output is closed; shows "MIDI output failed" when the device refuses it, at once or
 // once it is known. A send cut because the MIDI system went away, or because the output
 // closed while it went out, shows no box (the system's own notice, or the closing, tells
-// the user) and says in the monitor that it did not finish. done, when given, is told
+// the user) and says in the monitor that it did not finish; so does any failure while the
+// program is closing (MidiWindows::appClosing), when no box may hold up its end. done, when given, is told
 // once whether the message went whole: at once when that is known, else from the event
 // loop once it is.
 [[nodiscard]] TransportResult SendLongSysex(std::string_view message,
@@ -99,8 +100,9 @@ bool WaitForOutput(const std::function<bool()>& done, std::int32_t limitMs);
 // Sends a short message: status and data as one-character texts (data may be empty), or,
 // with both data empty, status holding a packed message as a decimal number, resent with
 // resendLabel in its monitor line. Does not test that the output is open. A device error
-// is shown with its text, at once or once it is known; refused, when given, is then
-// called too when it comes later (from the event loop).
+// is shown with its text, at once or once it is known (while the program is closing, said
+// in the monitor only); refused, when given, is then called too when it comes later (from
+// the event loop).
 [[nodiscard]] TransportResult SendShortMessage(std::string_view status, std::string_view data1,
                                                std::string_view data2, std::string_view resendLabel,
                                                std::function<void()> refused = {});
