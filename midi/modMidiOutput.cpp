@@ -112,6 +112,10 @@ std::string whyNotWhole(const platform::MidiOutputReport& r)
     return {};
 }
 
+// The input side, below this one, hands each output report over to OutputReported, in
+// order with the input; it is told so here, before any code runs.
+[[maybe_unused]] const bool g_reportsHandedOver = (SetOutputReportHandler(&OutputReported), true);
+
 void logNotSent(std::size_t bytes, bool systemGone)
 {
     MonitorLines line;
