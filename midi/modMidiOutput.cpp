@@ -1,9 +1,7 @@
 // Brevane - the road to the MIDI output, and dump requests with their wait for a reply.
 #include "midi/modMidiOutput.h"
 
-#include "midi/AuditionNote.h"
 #include "midi/MidiWindows.h"
-#include "midi/TimedPhrase.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/clsMidiManagerData.h"
 #include "midi/modMidiInput.h"
@@ -12,7 +10,6 @@
 #include "platform/VbText.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -34,11 +31,6 @@ constexpr std::uint8_t kDataMax = 0x7F;
 
 // Long messages shorter than this are logged byte by byte, longer ones by their length.
 constexpr std::size_t kLogBytesBelow = 12;
-
-constexpr std::int32_t kRandomiserVelocity = 50;
-constexpr std::int32_t kRandomiserDefaultMs = 300;
-constexpr std::int32_t kRandomiserRoot = 60;
-constexpr std::array<std::int32_t, 13> kRandomiserOffsets = {0, 4, 7, 12, 16, 19, 24, 19, 16, 12, 7, 4, 0};
 
 std::span<const std::uint8_t> bytesOf(std::string_view s)
 {
@@ -422,18 +414,6 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
         queued.refused = std::move(refused);
     }
     return TransportResult::Ok;
-}
-
-void PlayAuditionNote(std::int32_t note) { auditionNote().play(note); }
-
-void PlayRandomiserNotes(std::int32_t durationMs, std::function<void()> ended)
-{
-    const std::int32_t hold = durationMs < 1 ? kRandomiserDefaultMs : durationMs;
-    std::vector<PhraseNote> notes;
-    for (const std::int32_t offset : kRandomiserOffsets)
-        notes.push_back({kRandomiserRoot + offset, kRandomiserVelocity, hold, 0});
-    // Each failed note would bring its own error message: the first ends the phrase.
-    timedPhrase().play(std::move(notes), TimedPhrase::Failure::Stop, std::move(ended));
 }
 
 // ---- dump requests

@@ -108,13 +108,15 @@ bool WaitForOutput(const std::function<bool()>& done, std::int32_t limitMs);
                                                std::function<void()> refused = {});
 
 // Note on at velocity 60 on MIDIOutChannel, held 250 ms, note off; only while the output
-// is open. The program's timed audition note (auditionNote) plays it: this returns at once.
+// is open. The program's timed audition note (auditionNote, AuditionNote.h, where this is
+// defined, above this unit) plays it: this returns at once.
 void PlayAuditionNote(std::int32_t note);
 // Middle C and a major arpeggio over two octaves and back (13 notes at velocity 50), each
 // held durationMs (300 when below 1); only while the output is open, and ending at the
-// first note the device refuses. The program's timed phrase (timedPhrase) plays it, ending
-// the one playing first: this returns at once, and ended, when given, is called from the
-// event loop once the phrase is over, however it ended.
+// first note the device refuses. The program's timed phrase (timedPhrase, TimedPhrase.h,
+// where this is defined, above this unit) plays it, ending the one playing first: this
+// returns at once, and ended, when given, is called from the event loop once the phrase
+// is over, however it ended.
 void PlayRandomiserNotes(std::int32_t durationMs, std::function<void()> ended = {});
 
 // The dump request F0 43 2n t F7 for types 0, 1, 2, 9 and 125; the parameter request
