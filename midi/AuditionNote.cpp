@@ -60,6 +60,8 @@ void TimedAuditionNote::forget()
     m_note = -1;
 }
 
+void PlayAuditionNote(std::int32_t note) { auditionNote().play(note); }
+
 TimedAuditionNote& auditionNote()
 {
     // Never destroyed: its timed call must not be taken back after the event loop is gone

@@ -147,7 +147,7 @@ private:
             }
             const bool outputWasOpen = init.MidiOutOpen;
             if (SendLongSysex(request) == TransportResult::Failed) {
-                if (!init.closedSince({false, outputWasOpen}))
+                if (!init.closedSince({false, outputWasOpen}) && !windows().appClosing())
                     (void)platform::messages().messageBox("MIDI Output failed", platform::MsgStyle::OkOnly,
                                                           std::string(kProgramTitle));
                 platform::SetBusyCursor(false);

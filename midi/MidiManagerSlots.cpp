@@ -7,6 +7,7 @@
 #include "banklib/clsVoiceData.h"
 #include "banklib/clsVoiceLists.h"
 #include "banklib/clsVoiceNames.h"
+#include "midi/MidiWindows.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/modMidiInput.h"
 #include "midi/modMidiOutput.h"
@@ -413,11 +414,18 @@ void MidiManagerSlots::sendRaw(const std::string& data, const std::string& bank)
         const auto self = alive.lock();
         if (!self || notSent == 0 || objMIDIInit().MidiSystemIsGone())
             return;
-        (void)ask("Bank " + bank + ": " + plain(static_cast<std::int64_t>(notSent)) + " of its " +
-                               plain(static_cast<std::int64_t>(size)) +
-                               " bytes could not be sent: they form no whole MIDI message, or the device refused "
-                               "them.",
-                           Style::Exclamation, "Unknown Dump Size");
+        const std::string text = "Bank " + bank + ": " + plain(static_cast<std::int64_t>(notSent)) + " of its " +
+                                 plain(static_cast<std::int64_t>(size)) +
+                                 " bytes could not be sent: they form no whole MIDI message, or the device refused "
+                                 "them.";
+        // The program is closing: no box holds up its end, the monitor says it.
+        if (windows().appClosing()) {
+            MonitorLines line;
+            line[MonitorField::Message] = text;
+            (void)windows().managerData().AddMessage(line, false);
+            return;
+        }
+        (void)ask(text, Style::Exclamation, "Unknown Dump Size");
     });
 }
 

@@ -73,7 +73,8 @@ public:
     // agrees to the synthesizer's voices it replaces; more than 32 voices, or voice data
     // longer than a bank dump that is no whole number of voices, are offered to be saved
     // and opened as a list instead. Other data goes out byte for byte after a question;
-    // the user is told when some or all of it could not go. Always false.
+    // the user is told when some or all of it could not go (in the monitor only while the
+    // program is closing). Always false.
     bool SendSysex() override;
     // Asks the synthesizer for its bank (with retries); the reply is stored when it comes,
     // after this has returned. Always false.

@@ -7,6 +7,7 @@
 #include "midi/clsMidiManagerData.h"
 #include "midi/modMidiOutput.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,12 @@ namespace midi {
 namespace {
 
 constexpr std::uint8_t kNoteOn = 0x90;
+
+// The generator's audition: middle C and a major arpeggio over two octaves and back.
+constexpr std::int32_t kRandomiserVelocity = 50;
+constexpr std::int32_t kRandomiserDefaultMs = 300;
+constexpr std::int32_t kRandomiserRoot = 60;
+constexpr std::array<std::int32_t, 13> kRandomiserOffsets = {0, 4, 7, 12, 16, 19, 24, 19, 16, 12, 7, 4, 0};
 
 std::string byteText(std::int32_t v) { return std::string(1, static_cast<char>(v & 0xFF)); }
 
@@ -153,6 +160,16 @@ TimedPhrase& timedPhrase()
     // at exit.
     static auto* phrase = new TimedPhrase;
     return *phrase;
+}
+
+void PlayRandomiserNotes(std::int32_t durationMs, std::function<void()> ended)
+{
+    const std::int32_t hold = durationMs < 1 ? kRandomiserDefaultMs : durationMs;
+    std::vector<PhraseNote> notes;
+    for (const std::int32_t offset : kRandomiserOffsets)
+        notes.push_back({kRandomiserRoot + offset, kRandomiserVelocity, hold, 0});
+    // Each failed note would bring its own error message: the first ends the phrase.
+    timedPhrase().play(std::move(notes), TimedPhrase::Failure::Stop, std::move(ended));
 }
 
 void ForgetTimedNotes()

@@ -9,7 +9,6 @@
 #include "midi/TimedPhrase.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/clsMidiManagerData.h"
-#include "midi/modMidiOutput.h"
 #include "platform/Services.h"
 #include "platform/StatusHelpers.h"
 #include "platform/VbText.h"
@@ -209,6 +208,8 @@ InputQueue& queue()
     return q;
 }
 
+// Set by the output side; constant-initialised, so it holds before any code runs.
+constinit OutputReportHandler g_outputReportHandler = nullptr;
 bool g_processing = false;
 bool g_systemGoing = false;  // clsMIDIInit::MidiSystemGone runs
 std::array<std::string, 129> g_noteNames;
@@ -297,6 +298,8 @@ void SayDroppedInput()
         logDropped(note);
 }
 
+void SetOutputReportHandler(OutputReportHandler handler) { g_outputReportHandler = handler; }
+
 void PostMidiNotification(MidiEventKind kind)
 {
     MidiEvent e;
@@ -338,7 +341,8 @@ void MidiSinkWindowProc(const MidiEvent& event)
         return;
     }
     if (event.kind == MidiEventKind::OutputReport) {
-        OutputReported(event.output);
+        if (g_outputReportHandler)
+            g_outputReportHandler(event.output);
         return;
     }
     if (event.kind == MidiEventKind::Data) {

@@ -108,6 +108,12 @@ void StartMidiInput();
 // message sent), so it is logged in order with what the devices deliver.
 void PostMidiNotification(platform::MidiEventKind kind);
 
+// Who is handed what became of the program's own output (MidiEventKind::OutputReport), in
+// order with the input: the output side (modMidiOutput) sets itself here, so that the
+// input side needs nothing of it. Until one is set, reports are passed over.
+using OutputReportHandler = void (*)(const platform::MidiOutputReport& report);
+void SetOutputReportHandler(OutputReportHandler handler);
+
 // Forgets the input side's state: queued notifications, handles, note names.
 void ResetMidiInputState();
 

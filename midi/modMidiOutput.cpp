@@ -1,9 +1,7 @@
 // Brevane - the road to the MIDI output, and dump requests with their wait for a reply.
 #include "midi/modMidiOutput.h"
 
-#include "midi/AuditionNote.h"
 #include "midi/MidiWindows.h"
-#include "midi/TimedPhrase.h"
 #include "midi/clsMIDIInit.h"
 #include "midi/clsMidiManagerData.h"
 #include "midi/modMidiInput.h"
@@ -12,7 +10,6 @@
 #include "platform/VbText.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -35,11 +32,6 @@ constexpr std::uint8_t kDataMax = 0x7F;
 // Long messages shorter than this are logged byte by byte, longer ones by their length.
 constexpr std::size_t kLogBytesBelow = 12;
 
-constexpr std::int32_t kRandomiserVelocity = 50;
-constexpr std::int32_t kRandomiserDefaultMs = 300;
-constexpr std::int32_t kRandomiserRoot = 60;
-constexpr std::array<std::int32_t, 13> kRandomiserOffsets = {0, 4, 7, 12, 16, 19, 24, 19, 16, 12, 7, 4, 0};
-
 std::span<const std::uint8_t> bytesOf(std::string_view s)
 {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -51,6 +43,10 @@ std::string plain(std::int64_t v) { return platform::Trim(platform::Str(v)); }
 std::uint8_t firstByte(std::string_view s) { return s.empty() ? 0 : static_cast<std::uint8_t>(s.front()); }
 
 void logLine(const MonitorLines& line) { windows().managerData().AddMessage(line, false); }
+
+// Once the program is closing (its questions answered, its last MIDI data going out), no
+// box holds up its end: what did not go out is said in the monitor only.
+bool programClosing() { return windows().appClosing(); }
 
 // Whether an output that was open before a send that failed has gone from under it: the
 // MIDI system went away. Its notice, handled here if it waits, tells the user; a send may
@@ -80,7 +76,7 @@ std::string describeLong(std::string_view message)
 struct QueuedSend {
     bool isLong = false;
     std::string described;  // a long message, as its monitor lines describe it
-    std::string channel;    // its monitor line's Channel
+    MonitorLines line;      // its monitor line as sent, but for the message and raw bytes
     std::function<void(TransportResult)> done;
     std::function<void()> refused;
 };
@@ -107,6 +103,10 @@ std::string whyNotWhole(const platform::MidiOutputReport& r)
         return "the MIDI output was closed";
     return {};
 }
+
+// The input side, below this one, hands each output report over to OutputReported, in
+// order with the input; it is told so here, before any code runs.
+[[maybe_unused]] const bool g_reportsHandedOver = (SetOutputReportHandler(&OutputReported), true);
 
 void logNotSent(std::size_t bytes, bool systemGone)
 {
@@ -149,6 +149,9 @@ TransportResult SendLongSysex(std::string_view message, std::function<void(Trans
             line[MonitorField::Message] = "Long Sysex not sent completely: " + describeLong(message) + " - " +
                                           MidiSystemStopped();
             logLine(line);
+        } else if (programClosing()) {
+            line[MonitorField::Message] = "Long Sysex not sent: " + describeLong(message) + " - MIDI output failed";
+            logLine(line);
         } else {
             (void)platform::messages().messageBox("MIDI output failed", platform::MsgStyle::Critical, "MIDI output");
         }
@@ -167,7 +170,9 @@ TransportResult SendLongSysex(std::string_view message, std::function<void(Trans
     QueuedSend& queued = queuedSends()[pending];
     queued.isLong = true;
     queued.described = describeLong(message);
-    queued.channel = line[MonitorField::Channel];
+    queued.line = line;
+    queued.line[MonitorField::Message].clear();
+    queued.line[MonitorField::RawMessage].clear();
     queued.done = std::move(done);
     return TransportResult::Ok;
 }
@@ -278,12 +283,10 @@ void OutputReported(const platform::MidiOutputReport& report)
     if (send.isLong) {
         if (whole) {
             ShortMessageHandler(MidiEventKind::OutputDone, 0, 0);
-        } else if (const std::string why = whyNotWhole(report); !why.empty()) {
-            MonitorLines line;
-            line[MonitorField::Channel] = send.channel;
-            line[MonitorField::Type] = "Long";
-            line[MonitorField::Message] = "Long Sysex not sent completely: " + send.described + " - " + why;
-            logLine(line);
+        } else if (const std::string why = whyNotWhole(report); !why.empty() || programClosing()) {
+            send.line[MonitorField::Message] = "Long Sysex not sent completely: " + send.described + " - " +
+                                               (why.empty() ? std::string("MIDI output failed") : why);
+            logLine(send.line);
         } else {
             (void)platform::messages().messageBox("MIDI output failed", platform::MsgStyle::Critical, "MIDI output");
         }
@@ -298,7 +301,12 @@ void OutputReported(const platform::MidiOutputReport& report)
     if (whyNotWhole(report).empty()) {
         std::string text;
         objMIDIInit().Identify_Midi_Error(static_cast<std::int32_t>(report.result), text);
-        (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        if (programClosing()) {
+            send.line[MonitorField::Message] = "Short Sysex not sent: " + text;
+            logLine(send.line);
+        } else {
+            (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        }
     }
     if (send.refused)
         send.refused();
@@ -371,6 +379,14 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
         const double v = platform::Val(status);
         packed = v > 0 && v < 4294967296.0 ? static_cast<std::uint32_t>(v) : 0U;
     }
+    MonitorLines line;
+    line[MonitorField::Channel] = plain(channel);
+    if (withData) {
+        line[MonitorField::Data1Title] = platform::Str(firstByte(status));
+        line[MonitorField::Data1] = "Data";
+        line[MonitorField::Data2Title] = platform::Str(firstByte(data1));
+        line[MonitorField::Data2] = data2.empty() ? std::string() : platform::Str(firstByte(data2));
+    }
     platform::MidiBackend* backend = init.backend();
     const bool outputWasOpen = init.MidiOutOpen;
     std::uint64_t pending = 0;
@@ -380,36 +396,24 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
             return TransportResult::Failed;
         std::string text;
         init.Identify_Midi_Error(static_cast<std::int32_t>(r), text);
-        (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        if (programClosing()) {
+            line[MonitorField::Message] = "Short Sysex not sent: " + text;
+            logLine(line);
+        } else {
+            (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        }
         return TransportResult::Failed;
     }
-    MonitorLines line;
-    line[MonitorField::Channel] = plain(channel);
-    if (withData) {
-        line[MonitorField::Message] = "Short Sysex sent:                       Status";
-        line[MonitorField::Data1Title] = platform::Str(firstByte(status));
-        line[MonitorField::Data1] = "Data";
-        line[MonitorField::Data2Title] = platform::Str(firstByte(data1));
-        line[MonitorField::Data2] = data2.empty() ? std::string() : platform::Str(firstByte(data2));
-    } else {
-        line[MonitorField::Message] = "Short Sysex resent:" + std::string(resendLabel);
-    }
+    line[MonitorField::Message] = withData ? std::string("Short Sysex sent:                       Status")
+                                           : "Short Sysex resent:" + std::string(resendLabel);
     logLine(line);
-    if (pending != 0)
-        queuedSends()[pending].refused = std::move(refused);
+    if (pending != 0) {
+        QueuedSend& queued = queuedSends()[pending];
+        queued.line = line;
+        queued.line[MonitorField::Message].clear();
+        queued.refused = std::move(refused);
+    }
     return TransportResult::Ok;
-}
-
-void PlayAuditionNote(std::int32_t note) { auditionNote().play(note); }
-
-void PlayRandomiserNotes(std::int32_t durationMs, std::function<void()> ended)
-{
-    const std::int32_t hold = durationMs < 1 ? kRandomiserDefaultMs : durationMs;
-    std::vector<PhraseNote> notes;
-    for (const std::int32_t offset : kRandomiserOffsets)
-        notes.push_back({kRandomiserRoot + offset, kRandomiserVelocity, hold, 0});
-    // Each failed note would bring its own error message: the first ends the phrase.
-    timedPhrase().play(std::move(notes), TimedPhrase::Failure::Stop, std::move(ended));
 }
 
 // ---- dump requests

@@ -45,7 +45,8 @@ constexpr std::int16_t kDumpBank = 9;
 // output is closed; shows "MIDI output failed" when the device refuses it, at once or
 // once it is known. A send cut because the MIDI system went away, or because the output
 // closed while it went out, shows no box (the system's own notice, or the closing, tells
-// the user) and says in the monitor that it did not finish. done, when given, is told
+// the user) and says in the monitor that it did not finish; so does any failure while the
+// program is closing (MidiWindows::appClosing), when no box may hold up its end. done, when given, is told
 // once whether the message went whole: at once when that is known, else from the event
 // loop once it is.
 [[nodiscard]] TransportResult SendLongSysex(std::string_view message,
@@ -99,20 +100,23 @@ bool WaitForOutput(const std::function<bool()>& done, std::int32_t limitMs);
 // Sends a short message: status and data as one-character texts (data may be empty), or,
 // with both data empty, status holding a packed message as a decimal number, resent with
 // resendLabel in its monitor line. Does not test that the output is open. A device error
-// is shown with its text, at once or once it is known; refused, when given, is then
-// called too when it comes later (from the event loop).
+// is shown with its text, at once or once it is known (while the program is closing, said
+// in the monitor only); refused, when given, is then called too when it comes later (from
+// the event loop).
 [[nodiscard]] TransportResult SendShortMessage(std::string_view status, std::string_view data1,
                                                std::string_view data2, std::string_view resendLabel,
                                                std::function<void()> refused = {});
 
 // Note on at velocity 60 on MIDIOutChannel, held 250 ms, note off; only while the output
-// is open. The program's timed audition note (auditionNote) plays it: this returns at once.
+// is open. The program's timed audition note (auditionNote, AuditionNote.h, where this is
+// defined, above this unit) plays it: this returns at once.
 void PlayAuditionNote(std::int32_t note);
 // Middle C and a major arpeggio over two octaves and back (13 notes at velocity 50), each
 // held durationMs (300 when below 1); only while the output is open, and ending at the
-// first note the device refuses. The program's timed phrase (timedPhrase) plays it, ending
-// the one playing first: this returns at once, and ended, when given, is called from the
-// event loop once the phrase is over, however it ended.
+// first note the device refuses. The program's timed phrase (timedPhrase, TimedPhrase.h,
+// where this is defined, above this unit) plays it, ending the one playing first: this
+// returns at once, and ended, when given, is called from the event loop once the phrase
+// is over, however it ended.
 void PlayRandomiserNotes(std::int32_t durationMs, std::function<void()> ended = {});
 
 // The dump request F0 43 2n t F7 for types 0, 1, 2, 9 and 125; the parameter request

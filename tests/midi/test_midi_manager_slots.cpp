@@ -378,6 +378,29 @@ TEST_F(SlotsTest, OtherDataGoesOutByteForByteAfterTheQuestion)
     EXPECT_EQ(svc.messagesShown()[0].title, "Unknown Dump Size");
     ASSERT_EQ(backend.sentMessages().size(), 2U);
     EXPECT_EQ(str(backend.sentMessages()[0]) + str(backend.sentMessages()[1]), raw);
+    {
+        // Three sends of the slot still queued when the exit ends what is left: the exit
+        // shows no box for any, the monitor says what did not go.
+        SCOPED_TRACE("cut by the program's end");
+        backend.setPacedRate(3125);
+        backend.clearSent();
+        svc.clear();
+        for (int i = 0; i < 3; ++i) {
+            svc.answer(MsgAnswer::Ok);
+            (void)banks.SendSysex();
+        }
+        windows.closing = true;
+        backend.cancelAllOutput();
+        platform::PauseWithEvents(50);
+        midi::ProcessMidiInput();
+        EXPECT_EQ(svc.messagesShown().size(), 3U) << "the questions only: " << svc.messagesShown().back().text;
+        const auto all = monitorMessages();
+        EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                [](const std::string& m) { return m.rfind("Bank 1: ", 0) == 0; }),
+                  3);
+        windows.closing = false;
+        backend.setPacedRate(0);
+    }
 }
 
 TEST_F(SlotsTest, AnEmptySlotHasNothingToSend)

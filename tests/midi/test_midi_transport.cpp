@@ -104,6 +104,38 @@ TEST_F(TransportTest, LongSendsAreRefusedSilentlyWhenClosedAndLoudlyWhenTheDevic
     EXPECT_EQ(svc.messagesShown()[0].style, 16);
     EXPECT_EQ(log().MidiMessage.recordCount(), rows) << "a failed send is not logged as sent";
     EXPECT_FALSE(svc.busy());
+    {
+        // The exit's last sends: whatever the device refuses, at once or when its turn
+        // comes, holds up the end with no box; the monitor says what did not go.
+        SCOPED_TRACE("refused while the program closes");
+        windows.closing = true;
+        svc.clear();
+        log().MidiMessage.clear();
+        backend.failSends(1, MidiResult::Error);
+        EXPECT_EQ(midi::SendLongSysex(str(bankRequest())), TransportResult::Failed);
+        backend.failSends(1, MidiResult::Error);
+        EXPECT_EQ(midi::SendShortMessage("\x90", "\x3C", "\x40", ""), TransportResult::Failed);
+        backend.setPacedRate(3125);
+        backend.failSends(2, MidiResult::Error);
+        int told = 0;
+        ASSERT_EQ(midi::SendLongSysex(str(bankRequest()), [&](TransportResult r) { told += r == TransportResult::Failed; }),
+                  TransportResult::Ok);
+        ASSERT_EQ(midi::SendShortMessage("\x90", "\x3C", "\x40", "", [&] { ++told; }), TransportResult::Ok);
+        for (int i = 0; i < 100 && told < 2; ++i) {
+            platform::PauseWithEvents(10);
+            midi::ProcessMidiInput();
+        }
+        EXPECT_EQ(told, 2);
+        EXPECT_TRUE(svc.messagesShown().empty()) << svc.messagesShown().front().text;
+        const auto all = monitorMessages();
+        EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                [](const std::string& m) {
+                                    return m.rfind("Long Sysex not sent", 0) == 0 || m.rfind("Short Sysex not sent", 0) == 0;
+                                }),
+                  4);
+        backend.setPacedRate(0);
+        windows.closing = false;
+    }
 }
 
 TEST_F(TransportTest, ShortMessagesAreSentAndLogged)
