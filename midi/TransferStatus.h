@@ -1,9 +1,9 @@
 // Brevane - the status bar's text while a dump request waits and a file goes out together.
 //
-// A file send writes its progress once after each slice, a second apart; a dump request's
-// wait rewrites its countdown each tenth of a second. Each keeps its standing text here
-// and panel 1 shows both, the wait's first (Escape ends the wait first), so that neither
-// hides the other; when one ends, the other's text stands again.
+// A file send writes its progress after each slice and while a long message goes out; a
+// dump request's wait rewrites its countdown each tenth of a second. Each keeps its
+// standing text here and panel 1 shows both, the wait's first (Escape ends the wait
+// first), so that neither hides the other; when one ends, the other's text stands again.
 #pragma once
 
 #include <string>

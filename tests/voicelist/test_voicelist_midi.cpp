@@ -213,7 +213,7 @@ TEST_F(ProgramOverSimulator, EscapeGoesToTheFocusFirstAndEndsAReceivesWaitBefore
         main->mnuMIDIreceive_Click(1);
         platform::PauseWithEvents(1050);
         const std::string progress =
-            "Please wait - sending three.syx to Midi 8 kb sent out of 12 kb - press Esc to stop sending";
+            "Please wait - sending three.syx to Midi 4 kb sent out of 12 kb - press Esc to stop sending";
         EXPECT_EQ(ui.statusText(1), "Detecting using device no. 1   0.9   secs. left to timeout | " + progress);
         QTest::keyClick(list->List1(), Qt::Key_Escape);
         EXPECT_FALSE(midi::RequestSequenceActive());
