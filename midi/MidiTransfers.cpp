@@ -440,7 +440,7 @@ void MidiTransferCommands::sendFile()
     ListenToOutputGroup(m_fileSend->group, [this](const platform::MidiOutputReport& r) { sliceReport(r); });
     platform::SetBusyCursor(true);
     m_fileSend->progressShown = sendingText(title) + std::string(kEscStopsSending).substr(1);
-    ShowFileSendText(m_fileSend->progressShown);
+    ShowFileSendText(m_fileSend->progressShown, briefText(0));
     sendNextSlice();
 }
 
@@ -538,8 +538,13 @@ void MidiTransferCommands::showProgress(bool sliceOver)
                              kb(send.bytes.size()) + " kb" + std::string(kEscStopsSending);
     if (sliceOver || text != send.progressShown) {
         send.progressShown = text;
-        ShowFileSendText(text);
+        ShowFileSendText(text, briefText(send.goneSaid));
     }
+}
+
+std::string MidiTransferCommands::briefText(std::size_t gone) const
+{
+    return "Esc stops sending (" + kb(gone) + " of " + kb(m_fileSend->bytes.size()) + " kb sent)";
 }
 
 // Everything of the slice has gone out (or ended): the pause after it begins now.

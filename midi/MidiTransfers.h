@@ -109,6 +109,7 @@ private:
     void sliceGone();
     void progressTick();
     void showProgress(bool sliceOver);
+    [[nodiscard]] std::string briefText(std::size_t gone) const;
     void endWaitOver();
     void finishFileSend(SendEnd how);
     void sayAfterSetup(const std::string& text);
