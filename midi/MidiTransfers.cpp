@@ -34,9 +34,13 @@ constexpr std::size_t kFileSlice = 4096;
 constexpr std::string_view kEscStopsSending = " - press Esc to stop sending";
 constexpr std::int32_t kSlicePauseMs = 1000;
 constexpr std::int32_t kSentShowMs = 1000;
-// At the program's end, how long the message a stopped file send was cutting may take to
-// end: one piece at the wire speed, with room to spare.
-constexpr std::int32_t kExitWaitMs = 2000;
+// How often the progress is said while a slice goes out.
+constexpr std::int32_t kProgressMs = 500;
+// How often a cut to be said after the MIDI set-up looks whether the set-up is over.
+constexpr std::int32_t kSetupLookMs = 50;
+// How long the message a stopped file send was cutting may take to end (one piece at the
+// wire speed, with room to spare) before the send ends without the output's word.
+constexpr std::int32_t kEndWaitMs = 2000;
 // Parameters 146 to 155 are the ten name characters.
 constexpr std::int32_t kFirstNameParameter = 146;
 constexpr int kRightButton = 2;
@@ -361,12 +365,41 @@ struct MidiTransferCommands::FileSend {
     std::uint32_t group = NewOutputGroup();
     std::size_t offered = 0;  // bytes handed to the stream
     std::size_t notSent = 0;  // of those, what did not go out
-    std::size_t pending = 0;  // messages of the slice still going out
-    bool inSlice = false;     // the slice is being handed over
+    // The messages the slices queued, and the reports told of them. A report may be told
+    // while its slice is still being handed over (a question or a wait inside the hand-over
+    // handles input), before the hand-over has counted its message: so the two are counted
+    // apart, and a slice has gone once its hand-over is over and they meet.
+    std::size_t queued = 0;
+    std::size_t reported = 0;
+    std::size_t bytesReported = 0;  // of the reported messages, the bytes that went out
+    // What had gone when the last slice had, and bytesReported then.
+    std::size_t goneAtSlice = 0;
+    std::size_t reportedAtSlice = 0;
+    std::size_t goneSaid = 0;  // what the progress says has gone: it never goes back
+    std::string progressShown;
+    bool inSlice = false;  // the slice is being handed over
     std::optional<SendEnd> endAsked;
+
+    [[nodiscard]] std::size_t goneNow(bool sliceOver);
 };
 
 enum class MidiTransferCommands::SendEnd : int { Whole, Cut, ByUser, ByExit };
+
+namespace {
+
+// The bytes a stream holds for the next slice: a message begun, or a run of stray bytes.
+std::size_t heldBytes(const SysexSliceStream& stream)
+{
+    SysexSliceStream rest = stream;
+    std::size_t held = 0;
+    rest.finish([&](platform::MidiPiece&& p) { held += p.bytes.size(); });
+    return held;
+}
+
+// Kilobytes as the progress says them: "0", "4", "100".
+std::string kb(std::size_t bytes) { return platform::Format(static_cast<double>(bytes) / 1000.0, "#####0"); }
+
+}  // namespace
 
 MidiTransferCommands::MidiTransferCommands() = default;
 
@@ -403,9 +436,11 @@ void MidiTransferCommands::sendFile()
     m_fileSend = std::make_unique<FileSend>();
     m_fileSend->title = title;
     m_fileSend->bytes = std::move(read.bytes);
+    m_cutSaid.stop();  // a cut of the last send said after this one began would say what is over
     ListenToOutputGroup(m_fileSend->group, [this](const platform::MidiOutputReport& r) { sliceReport(r); });
     platform::SetBusyCursor(true);
-    ShowFileSendText(sendingText(title) + std::string(kEscStopsSending).substr(1));
+    m_fileSend->progressShown = sendingText(title) + std::string(kEscStopsSending).substr(1);
+    ShowFileSendText(m_fileSend->progressShown, briefText(0));
     sendNextSlice();
 }
 
@@ -432,15 +467,19 @@ void MidiTransferCommands::sendNextSlice()
     send.inSlice = false;
     send.notSent += refused;
     send.offered += size;
-    send.pending += queued;
+    send.queued += queued;
     // The MIDI system went away under the slice: nothing more can go, whatever was pressed
     // in the box that said so.
     if (refused > 0 && objMIDIInit().closedSince({false, true}))
         send.endAsked = SendEnd::Cut;
-    if (send.pending > 0) {
-        // Escape or the exit came while the slice was handed over: what is queued ends now.
-        if (send.endAsked)
+    if (send.reported < send.queued) {
+        if (send.endAsked) {
+            // Escape or the exit came while the slice was handed over: what is queued ends now.
             EndOutputGroup(send.group);
+            return;
+        }
+        // The slice goes out: what has gone is said as it goes.
+        m_progress.start(kProgressMs, [this] { progressTick(); });
         return;
     }
     sliceGone();
@@ -448,33 +487,77 @@ void MidiTransferCommands::sendNextSlice()
 
 void MidiTransferCommands::sliceReport(const platform::MidiOutputReport& report)
 {
-    if (!m_fileSend || m_fileSend->pending == 0)
+    if (!m_fileSend)
         return;
     FileSend& send = *m_fileSend;
-    --send.pending;
+    const bool slicePending = send.reported < send.queued;
+    ++send.reported;
+    send.bytesReported += report.size - report.bytesNotOut();
     if (report.outcome != platform::MidiOutputOutcome::Sent) {
         send.notSent += report.bytesNotOut();
         // The output closed or the MIDI system went away under it: nothing more can go.
         if (!objMIDIInit().MidiOutOpen || objMIDIInit().MidiSystemIsGone())
             send.endAsked = SendEnd::Cut;
     }
-    if (send.pending == 0 && !send.inSlice)
+    if (slicePending && !send.inSlice && send.reported >= send.queued)
         sliceGone();
+}
+
+void MidiTransferCommands::progressTick()
+{
+    if (!m_fileSend || m_fileSend->endAsked)
+        return;
+    showProgress(false);
+    m_progress.start(kProgressMs, [this] { progressTick(); });
+}
+
+// What has gone, as far as the output has said: once a slice has gone, the bytes that left
+// the stream and were not refused; meanwhile, what had gone then, with what the output has
+// reported gone since and what has gone of the messages still going out. Never less than
+// before.
+std::size_t MidiTransferCommands::FileSend::goneNow(bool sliceOver)
+{
+    std::size_t gone = 0;
+    if (sliceOver) {
+        gone = offered - std::min(offered, heldBytes(stream) + notSent);
+        goneAtSlice = gone;
+        reportedAtSlice = bytesReported;
+    } else {
+        const platform::MidiBackend* backend = objMIDIInit().backend();
+        gone = goneAtSlice + (bytesReported - reportedAtSlice) + (backend ? backend->outputBytesOut(group) : 0);
+    }
+    goneSaid = std::max(goneSaid, gone);
+    return goneSaid;
+}
+
+void MidiTransferCommands::showProgress(bool sliceOver)
+{
+    FileSend& send = *m_fileSend;
+    (void)send.goneNow(sliceOver);
+    const std::string text = sendingText(send.title) + kb(send.goneSaid) + " kb sent out of " +
+                             kb(send.bytes.size()) + " kb" + std::string(kEscStopsSending);
+    if (sliceOver || text != send.progressShown) {
+        send.progressShown = text;
+        ShowFileSendText(text, briefText(send.goneSaid));
+    }
+}
+
+std::string MidiTransferCommands::briefText(std::size_t gone) const
+{
+    return "Esc stops sending (" + kb(gone) + " of " + kb(m_fileSend->bytes.size()) + " kb sent)";
 }
 
 // Everything of the slice has gone out (or ended): the pause after it begins now.
 void MidiTransferCommands::sliceGone()
 {
     FileSend& send = *m_fileSend;
+    m_progress.stop();
     const std::size_t total = send.bytes.size();
     if (send.endAsked) {
         finishFileSend(send.offered >= total && send.notSent == 0 ? SendEnd::Whole : *send.endAsked);
         return;
     }
-    ShowFileSendText(sendingText(send.title) +
-                     platform::Format(static_cast<double>(send.offered) / 1000.0, "######") +
-                     " kb sent out of " + platform::Format(static_cast<double>(total) / 1000.0, "######") +
-                     " kb" + std::string(kEscStopsSending));
+    showProgress(true);
     m_slicePause.start(kSlicePauseMs, [this] { sendNextSlice(); });
 }
 
@@ -484,23 +567,45 @@ bool MidiTransferCommands::endFileSend(bool exiting)
         return false;
     FileSend& send = *m_fileSend;
     const SendEnd how = exiting ? SendEnd::ByExit : SendEnd::ByUser;
-    if (send.inSlice || send.pending > 0) {
-        if (!send.endAsked)
-            send.endAsked = how;
-        // The message going out ends after its piece, and what is queued does not go; the
-        // send ends once that is told.
-        if (!send.inSlice)
-            EndOutputGroup(send.group);
-        if (exiting && !send.inSlice) {
-            // The program is closing: the event loop will not tell it any more.
-            (void)WaitForOutput([this] { return !m_fileSend; }, kExitWaitMs);
-            if (m_fileSend)
-                finishFileSend(*m_fileSend->endAsked);
-        }
+    if (!send.inSlice && send.reported >= send.queued) {
+        finishFileSend(send.offered >= send.bytes.size() ? SendEnd::Whole : how);
         return true;
     }
-    finishFileSend(send.offered >= send.bytes.size() ? SendEnd::Whole : how);
+    if (!send.endAsked)
+        send.endAsked = how;
+    m_progress.stop();
+    // What has gone so far, should the output fail to tell the rest.
+    if (!send.inSlice)
+        (void)send.goneNow(false);
+    // Whatever the output tells, or fails to tell, the send ends in a moment.
+    if (!m_endWait.isActive())
+        m_endWait.start(kEndWaitMs, [this] { endWaitOver(); });
+    if (send.inSlice)
+        return true;  // the hand-over ends what is queued once it is over
+    // The message going out ends after its piece, and what is queued does not go; the
+    // send ends once that is told.
+    const std::uint32_t group = send.group;
+    EndOutputGroup(group);
+    if (exiting && m_fileSend) {
+        // The program is closing: the event loop will not tell it any more.
+        (void)WaitForOutput([this] { return !m_fileSend; }, kEndWaitMs);
+        if (m_fileSend)
+            finishFileSend(*m_fileSend->endAsked);
+    }
     return true;
+}
+
+// The output has not told of the end of what was queued in time: the send ends without it.
+void MidiTransferCommands::endWaitOver()
+{
+    if (!m_fileSend)
+        return;
+    if (m_fileSend->inSlice) {
+        // Never from inside the hand-over, which still uses the send.
+        m_endWait.start(kSlicePauseMs, [this] { endWaitOver(); });
+        return;
+    }
+    finishFileSend(m_fileSend->endAsked.value_or(SendEnd::ByUser));
 }
 
 void MidiTransferCommands::finishFileSend(SendEnd how)
@@ -508,11 +613,15 @@ void MidiTransferCommands::finishFileSend(SendEnd how)
     const std::unique_ptr<FileSend> send = std::move(m_fileSend);
     EndFileSendText();
     m_slicePause.stop();
+    m_progress.stop();
+    m_endWait.stop();
     ListenToOutputGroup(send->group, {});
-    if (send->pending > 0) {
-        // Ended before its messages were told of: none of them goes on.
+    // Ended before its messages were told of: none of them goes on, and what went of them
+    // is what the output had said.
+    const bool untold = send->reported < send->queued;
+    const std::size_t goneSaid = untold ? send->goneNow(false) : 0;
+    if (untold)
         EndOutputGroup(send->group);
-    }
     std::size_t unfinished = 0;
     if (how != SendEnd::Whole) {
         // A message the ended send left unfinished is not sent: it counts among what did
@@ -529,23 +638,26 @@ void MidiTransferCommands::finishFileSend(SendEnd how)
     const std::size_t total = send->bytes.size();
     const std::size_t notSent = send->notSent + unfinished;
     const std::size_t offered = send->offered;
-    const std::int64_t sent = static_cast<std::int64_t>(offered - std::min(notSent, offered));
+    const std::int64_t sent =
+        static_cast<std::int64_t>(untold ? std::min(goneSaid, offered) : offered - std::min(notSent, offered));
     if (how != SendEnd::Whole) {
         const clsMIDIInit& init = objMIDIInit();
+        const bool systemGone = init.MidiSystemIsGone();
         std::string why;
         switch (how) {
         case SendEnd::ByUser: why = "stopped with Esc"; break;
         case SendEnd::ByExit: why = "stopped by Exit"; break;
-        default:
-            why = init.MidiSystemIsGone() ? MidiSystemStopped() : std::string("the MIDI output was closed");
-            break;
+        default: why = systemGone ? MidiSystemStopped() : std::string("the MIDI output was closed"); break;
         }
         const std::string text = title + " not sent completely: " + why + " (" + plain(sent) + " of " +
                                  plain(static_cast<std::int64_t>(total)) + " bytes sent)";
         MonitorLines line;
         line[MonitorField::Message] = text;
         windows().managerData().AddMessage(line, false);
-        platform::ShowStatusMessage(text);
+        if (how == SendEnd::Cut && !systemGone)
+            sayAfterSetup(text);
+        else
+            platform::ShowStatusMessage(text);
     } else if (notSent > 0 && sent == 0) {
         platform::ShowStatusMessage(title + " was not sent to Midi: its " +
                                     plain(static_cast<std::int64_t>(notSent)) + " bytes form no whole MIDI message");
@@ -559,6 +671,20 @@ void MidiTransferCommands::finishFileSend(SendEnd how)
                                         ") bytes",
                                     kSentShowMs, 0);
     }
+}
+
+// The output was closed under the send, by MIDI Devices or a rule of the set-up, which say
+// what they closed and opened in texts of their own: the cut is said once the set-up is over
+// and after those texts, and stands.
+void MidiTransferCommands::sayAfterSetup(const std::string& text)
+{
+    m_cutSaid.start(0, [this, text] {
+        if (objMIDIInit().SetupRunning) {
+            m_cutSaid.start(kSetupLookMs, [this, text] { sayAfterSetup(text); });
+            return;
+        }
+        platform::QueueStandingStatusMessage(text);
+    });
 }
 
 }  // namespace midi

@@ -13,12 +13,13 @@
 // command returns at once; "sent" is said once the output reports the message gone. A
 // file's slice goes to the queue as one group of messages, and the pause after it begins
 // when the output reports the last of them gone; the slices and pauses run on the event
-// loop's timed calls, so no window opened meanwhile holds them. A file send cut short
+// loop's timed calls, so no window opened meanwhile holds them. Its progress counts the
+// bytes the output has sent, twice a second while a slice goes out. A file send cut short
 // (the output closed, the MIDI system went away, Escape, the exit) ends within the piece
 // going out, an F7h ending a message cut part-way, and says how much went, in the status
-// bar and in the monitor. Audition: a voice clicked in a list goes out as a single-voice
-// dump (a right click adds the test scale), a renamed voice's new name as ten parameter
-// changes.
+// bar and in the monitor; a cut by MIDI Devices after the set-up's own texts. Audition: a
+// voice clicked in a list goes out as a single-voice dump (a right click adds the test
+// scale), a renamed voice's new name as ten parameter changes.
 //
 // Everything runs on the GUI thread, so a command can be started again meanwhile: a
 // second file send is refused while one runs, and a voice clicked during the test scale
@@ -88,8 +89,8 @@ public:
     // Ends a running file send, saying how much of the file went: the user pressed Escape
     // (exiting false), or the program is closing (true). What is queued of it does not go,
     // and a message going out ends after its piece; the send ends once the output has said
-    // so (for the exit, before this returns). A send whose last slice has gone ends as a
-    // whole one. False when no file is being sent.
+    // so (for the exit, before this returns), and at most 2 s later without its word. A
+    // send whose last slice has gone ends as a whole one. False when no file is being sent.
     bool endFileSend(bool exiting);
 
     // A received dump (0 a voice, 1 a bank): numbered as the run's next dump, written and
@@ -106,13 +107,23 @@ private:
     void sendNextSlice();
     void sliceReport(const platform::MidiOutputReport& report);
     void sliceGone();
+    void progressTick();
+    void showProgress(bool sliceOver);
+    [[nodiscard]] std::string briefText(std::size_t gone) const;
+    void endWaitOver();
     void finishFileSend(SendEnd how);
+    void sayAfterSetup(const std::string& text);
     void keepInSlot(const std::string& data, int index, const std::string& name, const std::string& why);
 
     std::int32_t m_receivedFileNumber = 0;
-    // The file going out, and the pause after its slice.
+    // The file going out; the pause after its slice; its progress while a slice goes out;
+    // the most an end asked for waits for the output's word; and a cut said once the MIDI
+    // set-up that closed the output is over.
     std::unique_ptr<FileSend> m_fileSend;
     platform::TimedCall m_slicePause;
+    platform::TimedCall m_progress;
+    platform::TimedCall m_endWait;
+    platform::TimedCall m_cutSaid;
     // Held by a request that is still waiting, so that its reply never reaches commands
     // that are gone.
     std::shared_ptr<MidiTransferCommands*> m_self = std::make_shared<MidiTransferCommands*>(this);

@@ -37,6 +37,8 @@ struct TimedPanel {
     StatusService* service = nullptr;
     TimedCall end;
     std::deque<QueuedText> queued;
+    // The text that stands once the series' texts have had their time.
+    std::optional<std::string> last;
 };
 
 // Never destroyed: a text's time may still run when the program ends.
@@ -58,11 +60,16 @@ bool stillShown(const TimedPanel& p, std::int32_t panel)
     return !shown || *shown == p.text;
 }
 
+// A text of a series stands and its end is still to be called.
+bool seriesShown(const TimedPanel& p, std::int32_t panel)
+{
+    return p.series && p.end.isActive() && p.loop == &eventLoop() && stillShown(p, panel);
+}
+
 // A text of a series stands and its time has not ended.
 bool seriesStanding(const TimedPanel& p, std::int32_t panel)
 {
-    return p.series && p.end.isActive() && p.loop == &eventLoop() && p.loop->nowMs() < p.endMs &&
-           stillShown(p, panel);
+    return seriesShown(p, panel) && p.loop->nowMs() < p.endMs;
 }
 
 void endOfTime(std::int32_t panel);
@@ -91,6 +98,7 @@ void endOfTime(std::int32_t panel)
     // A text written meanwhile stands on, and the texts queued tell of what is over.
     if (!stillShown(p, panel)) {
         p.queued.clear();
+        p.last.reset();
         return;
     }
     if (!p.queued.empty()) {
@@ -99,7 +107,9 @@ void endOfTime(std::int32_t panel)
         showOfSeries(p, panel, next.text, next.ms);
         return;
     }
-    status().setStatusText(panel, std::string());
+    p.series = false;
+    status().setStatusText(panel, p.last.value_or(std::string()));
+    p.last.reset();
 }
 
 }  // namespace
@@ -119,6 +129,7 @@ void ShowStatusMessage(const std::string& text, std::int32_t pauseMs, std::int32
     TimedPanel& p = timedPanels()[panel];
     p.end.stop();
     p.queued.clear();
+    p.last.reset();
     if (mode != 2) {
         status().setStatusText(panel, text);
         if (redraw)
@@ -149,8 +160,25 @@ void QueueStatusMessage(const std::string& text, std::int32_t pauseMs, std::int3
         p.queued.push_back({text, pauseMs});
         return;
     }
+    // A series whose time has just run out, its end not yet called, still owes its last word.
+    if (!seriesShown(p, panel))
+        p.last.reset();
     p.queued.clear();
     showOfSeries(p, panel, text, std::max(pauseMs, 0));
+}
+
+void QueueStandingStatusMessage(const std::string& text, std::int32_t panel)
+{
+    TimedPanel& p = timedPanels()[panel];
+    if (seriesShown(p, panel)) {
+        p.last = text;
+        return;
+    }
+    p.end.stop();
+    p.queued.clear();
+    p.last.reset();
+    p.series = false;
+    status().setStatusText(panel, text);
 }
 
 void PauseWithEvents(std::int32_t ms)

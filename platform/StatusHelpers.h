@@ -36,6 +36,11 @@ void ShowStatusMessage(const std::string& text, std::int32_t pauseMs = 0, std::i
 // place of any other text. Returns at once. Any other text written into the panel
 // meanwhile takes back the texts still queued, which would only tell of what is over.
 void QueueStatusMessage(const std::string& text, std::int32_t pauseMs, std::int32_t panel = 1);
+// The last word after a series (how something the series' closing cut short ended): shown
+// once the texts of the series shown and queued before it, and those queued after it, have
+// had their time, and then left standing; at once, standing, when no series stands. A later
+// one replaces it; any other text written meanwhile takes it back with the series' texts.
+void QueueStandingStatusMessage(const std::string& text, std::int32_t panel = 1);
 
 // Waits ms milliseconds on the monotonic clock while events are handled, so windows stay
 // usable and handlers (MIDI input, clicks, timers) run inside the wait; callers guard

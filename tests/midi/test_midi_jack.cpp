@@ -22,9 +22,10 @@
 // Mapper and a bank is on its way, and starts it again under the same name: the loss is
 // told once, the bank it cut says so, the program works offline with everything open
 // kept, and the next MIDI Devices connects again. It then goes through MIDI Devices with a
-// third program on the server, whose periods must go on: None, the synth again, and the
-// synth's program started anew; and stops the server while a file goes out, just before
-// a send, and while a question is on screen.
+// third program on the server, whose periods must go on: None (chosen while a file's bank
+// goes out: the bank is cut within its piece and the cut said after the set-up's texts),
+// the synth again, and the synth's program started anew; and stops the server while a file
+// goes out, just before a send, and while a question is on screen.
 //
 // Skips only when no JACK server can be started. Every wait has a hard time-out, and a
 // watchdog ends the whole test (and with it both child processes) should anything hang.
@@ -88,6 +89,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -1558,6 +1560,71 @@ TEST_F(MidiOverJack, AServerThatStopsIsToldOnceLosesNothingAndMidiDevicesReconne
     midi::EnumerateOutcome outcome{};
     init.EnumerateMidiDevices(false, outcome);
     init.FillDeviceLists(lists);
+    {
+        // None chosen while a file's first bank goes out (at 500 bytes a second, a piece every
+        // quarter second): the synth gets the bank cut within the piece going out and ended
+        // with F7h, and the cut is said after the set-up's own texts, and stands.
+        const Bytes bank = platform::SimulatedDX7(0).bulkDump();
+        std::ofstream(work + "/two.syx", std::ios::binary) << str(bank) + str(bank);
+        svc.answerFile(work + "/two.syx");
+        const std::int64_t start = nowUs();
+        const auto pump = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+            const auto until = Clock::now() + limit;
+            while (!done() && Clock::now() < until) {
+                QCoreApplication::processEvents();
+                midi::ProcessMidiInput();
+                platform::eventLoop().processEvents(5);
+            }
+            return done();
+        };
+        commands.mnuMIDIsend_Click(2);
+        ASSERT_TRUE(pump(
+            [&] {
+                const std::size_t left = program.backend.outputBytesLeft();
+                return left > 0 && left + 1000 < bank.size();
+            },
+            kReportWait))
+            << "the first bank goes out";
+        const std::size_t goneBefore = bank.size() - program.backend.outputBytesLeft();
+        host.deviceAnswers.push_back({false, 0, 0, true});  // None, None
+        init.InitialiseMIDI(true);
+        ASSERT_FALSE(init.MidiOutOpen);
+        EXPECT_TRUE(pump([&] { return !commands.sendingFile(); }, kReportWait));
+        (void)pump([] { return false; }, 3000ms);  // the set-up's texts have their time
+        long long sent = -1;
+        EXPECT_EQ(std::sscanf(svc.statusText(1).c_str(),
+                              "two.syx not sent completely: the MIDI output was closed (%lld of 8208 bytes sent)",
+                              &sent),
+                  1)
+            << svc.statusText(1);
+        EXPECT_GE(sent, static_cast<long long>(goneBefore));
+        EXPECT_LE(sent, static_cast<long long>(goneBefore + 128)) << "cut within the piece going out";
+        std::vector<std::string> texts;
+        for (const auto& st : svc.statusHistory())
+            texts.push_back(st.text);
+        const auto at = [&](const std::string& part) {
+            return std::find_if(texts.begin(), texts.end(),
+                                [&](const std::string& t) { return t.find(part) != std::string::npos; }) -
+                   texts.begin();
+        };
+        EXPECT_LT(at("Closed OK"), at(svc.statusText(1))) << ::testing::PrintToString(texts);
+        EXPECT_LT(at("Working Offline"), at(svc.statusText(1)));
+        EXPECT_EQ(texts.back(), svc.statusText(1)) << "said last";
+        // What reached the synth: the bank's first bytes, then F7h.
+        std::vector<long long> cut;
+        for (const std::string& line : readLines(timeline)) {
+            std::istringstream in(line);
+            long long atUs = 0;
+            std::vector<std::string> bytes;
+            in >> atUs;
+            for (std::string b; in >> b;)
+                bytes.push_back(b);
+            if (atUs > start && !bytes.empty() && bytes.front() == "F0" && bytes.size() > 7)
+                cut.push_back(static_cast<long long>(bytes.size()));
+        }
+        ASSERT_EQ(cut.size(), 1U) << "one bank began, and no other";
+        EXPECT_EQ(cut[0], sent + 1) << "what went, then F7h";
+    }
     for (const int synth : {0, 1}) {
         longestGapUs.store(0);
         EXPECT_EQ(midiDevices(synth * lists.outputSelected, synth * lists.inputSelected), synth == 1);
@@ -1659,14 +1726,15 @@ TEST_F(MidiOverJack, AServerThatStopsIsToldOnceLosesNothingAndMidiDevicesReconne
 // program's output. A bank asked for while a dialog the user opened meanwhile is up arrives
 // and opens with the dialog still open: nothing holds the wait. A file sent while such a
 // dialog is up goes on too, its slices at their time; Escape in the main window ends a file
-// send once the slice going out has gone, and says how much went. Then a synth that keeps a
-// dump coming and never sends its end: the wait goes on past its time-out, the status bar
-// saying so (and again after a file opened meanwhile wrote its own text), until Escape in
-// the main window ends it, until Midi Input On (Ctrl+I) switches the input off, until a
-// minute past the time-out on the program's clock, and until the exit ends it, together
-// with a file going out, and then asks its own questions. What came is kept as a damaged
-// dump and said so each time; the rest of the dump, still coming, is passed over. Ctrl+I
-// before any byte came ends the wait with nothing said and nothing asked.
+// send once the slice going out has gone, and says how much went; eight files of random
+// bytes sent one after the other with F8 each end and say what went. Then a synth that
+// keeps a dump coming and never sends its end: the wait goes on past its time-out, the
+// status bar saying so (and again after a file opened meanwhile wrote its own text), until
+// Escape in the main window ends it, until Midi Input On (Ctrl+I) switches the input off,
+// until a minute past the time-out on the program's clock, and until the exit ends it,
+// together with a file going out, and then asks its own questions. What came is kept as a
+// damaged dump and said so each time; the rest of the dump, still coming, is passed over.
+// Ctrl+I before any byte came ends the wait with nothing said and nothing asked.
 TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEndsIt)
 {
     Watchdog watchdog(kWatchdog);
@@ -1912,9 +1980,15 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
         ui.answerFile(data + "two.syx");
         sendFile->trigger();
         ASSERT_TRUE(pumpUntil(
-            [&] { return statusShown("Please wait - sending two.syx to Midi 8 kb sent out of 8 kb - press Esc to stop sending"); },
+            [&] {
+                return banksSince(start).size() == 1 &&
+                       statusShown("Please wait - sending two.syx to Midi 4 kb sent out of 8 kb - press Esc to stop "
+                                   "sending");
+            },
             10s))
             << "the second slice has gone, with the first bank";
+        const auto intoThePause = Clock::now() + 300ms;
+        (void)pumpUntil([&] { return Clock::now() >= intoThePause; }, 1s);
         QTest::keyClick(&main, Qt::Key_Escape);
         const std::string said = "two.syx not sent completely: stopped with Esc (4104 of 8208 bytes sent)";
         EXPECT_EQ(ui.statusText(1), said) << "ended at once";
@@ -1927,6 +2001,42 @@ TEST_F(MidiOverJack, NoDialogHoldsAReceiveAndEscapeTheExitOrAMinutePastItsTimeEn
         EXPECT_EQ(std::count(added.begin(), added.end(), said), 1);
         for (const std::string& line : added)
             EXPECT_TRUE(line == said || line == "Midi output completed OK") << line;
+    }
+    {
+        // Eight files of random bytes, 12,288 each (short messages, bytes that form none, now
+        // and then a System Exclusive message), each sent with F8 once the last has ended:
+        // each ends, whole and counted, and the next F8 is taken. The program's clock runs
+        // fast through the pauses.
+        SCOPED_TRACE("eight files of random bytes");
+        std::mt19937 random(12288);
+        platform::installEventLoop(&ui);
+        ui.setTick(50);
+        for (int n = 1; n <= 8; ++n) {
+            const std::string name = "r" + std::to_string(n) + ".syx";
+            SCOPED_TRACE(name);
+            std::string bytes(12288, '\0');
+            for (char& b : bytes)
+                b = static_cast<char>(random() & 0xFF);
+            std::ofstream(data + name, std::ios::binary) << bytes;
+            ui.clear();
+            ui.answerFile(data + name);
+            main.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            QTest::keyClick(&main, Qt::Key_F8);
+            EXPECT_EQ(ui.fileDialogsShown().size(), 1U) << "F8 was taken";
+            ASSERT_TRUE(pumpUntil([&] { return statusBegun(name + " sent to Midi ("); }, 30s))
+                << ::testing::PrintToString(ui.statusText(1));
+            long long sent = -1;
+            long long notSent = -1;
+            for (const auto& st : ui.statusHistory())
+                (void)std::sscanf(st.text.c_str(), (name + " sent to Midi ( %lld) bytes - %lld").c_str(), &sent,
+                                  &notSent);
+            EXPECT_GT(sent, 0);
+            EXPECT_EQ(sent + notSent, 12288);
+            EXPECT_TRUE(ui.messagesShown().empty());
+        }
+        ui.setTick(1);
+        platform::installEventLoop(&windows);
     }
     {
         SCOPED_TRACE("Escape in the main window");

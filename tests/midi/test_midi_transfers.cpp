@@ -418,13 +418,15 @@ TEST_F(TransfersTest, ABankFileArrivesWholeInTwoSlicesWithOneSecondPauses)
     ASSERT_EQ(banksSent.size(), 1U);
     EXPECT_TRUE(banksSent[0].checksumOk);
     EXPECT_GE(svc.nowMs() - start, 2000) << "a pause after each of the two slices";
-    const std::string progress =
-        "Please wait - sending bank.syx to Midi 4 kb sent out of 4 kb - press Esc to stop sending";
+    // The progress counts what has gone: nothing after the first slice, which ends no message.
+    const std::string progress[] = {
+        "Please wait - sending bank.syx to Midi 0 kb sent out of 4 kb - press Esc to stop sending",
+        "Please wait - sending bank.syx to Midi 4 kb sent out of 4 kb - press Esc to stop sending"};
     const std::string sent = "bank.syx sent to Midi ( 4104) bytes";
     std::vector<std::int64_t> progressAt;
     std::int64_t sentAt = -1;
     for (const auto& s : svc.statusHistory()) {
-        if (s.text == progress)
+        if (s.text == progress[progressAt.size() % 2])
             progressAt.push_back(s.atMs);
         if (s.text == sent)
             sentAt = s.atMs;
@@ -491,8 +493,8 @@ TEST_F(TransfersTest, AnUnreadableFileIsReportedAndNothingIsSent)
 }
 
 // The output closed during a send's pause, by itself or by MIDI Devices set to None,
-// ends the send, which says so; that stays said after the close's reports have had
-// their time.
+// ends the send, which says so after the close's reports have had their time, however
+// late in the pause it came; and that stays said.
 TEST_F(TransfersTest, ASecondFileSendIsRefusedAndClosingTheOutputEndsTheSend)
 {
     const std::string big = str(backend.dx7().bulkDump()) + str(backend.dx7().bulkDump()) +
@@ -503,14 +505,16 @@ TEST_F(TransfersTest, ASecondFileSendIsRefusedAndClosingTheOutputEndsTheSend)
     struct Row {
         const char* what;
         std::function<void()> close;
+        std::int64_t intoPauseMs;  // when in the pause after the first bank
+    };
+    const auto setUpNone = [&] {
+        host.deviceAnswers.push_back({false, 0, 0, std::nullopt});
+        init.InitialiseMIDI(true);
     };
     const Row rows[] = {
-        {"the output closed", [] { midi::CloseMidiDevices(false, true); }},
-        {"MIDI Devices set to None",
-         [&] {
-             host.deviceAnswers.push_back({false, 0, 0, std::nullopt});
-             init.InitialiseMIDI(true);
-         }},
+        {"the output closed", [] { midi::CloseMidiDevices(false, true); }, 0},
+        {"MIDI Devices set to None", setUpNone, 0},
+        {"MIDI Devices set to None late in the pause", setUpNone, 900},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -522,15 +526,19 @@ TEST_F(TransfersTest, ASecondFileSendIsRefusedAndClosingTheOutputEndsTheSend)
         const std::size_t banksBefore = backend.dx7().count(Kind::Bank);
         bool tried = false;
         bool closed = false;
-        svc.onProcessEvents([&](std::int64_t) {
+        std::int64_t bankAt = -1;
+        svc.onProcessEvents([&](std::int64_t now) {
             if (!commands.sendingFile())
                 return;
             if (!tried) {
                 tried = true;
                 commands.mnuMIDIsend_Click(2);  // from inside the first send's pause
             } else if (!closed && backend.dx7().count(Kind::Bank) == banksBefore + 1) {
-                closed = true;
-                row.close();
+                bankAt = bankAt < 0 ? now : bankAt;
+                if (now >= bankAt + row.intoPauseMs) {
+                    closed = true;
+                    row.close();
+                }
             }
         });
         sendFile();
@@ -545,6 +553,14 @@ TEST_F(TransfersTest, ASecondFileSendIsRefusedAndClosingTheOutputEndsTheSend)
         platform::PauseWithEvents(3000);
         EXPECT_EQ(svc.statusText(1).rfind("three.syx not sent completely: the MIDI output was closed", 0), 0U)
             << svc.statusText(1);
+        // Said once, after everything the closing says.
+        const auto texts = statusTexts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), svc.statusText(1)), 1);
+        const auto closedAt = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("Closed OK") != std::string::npos;
+        });
+        EXPECT_LT(closedAt - texts.begin(), std::find(texts.begin(), texts.end(), svc.statusText(1)) - texts.begin())
+            << ::testing::PrintToString(texts);
     }
 }
 
@@ -653,9 +669,12 @@ TEST_F(TransfersTest, EscapeTheExitOrTheCommandsGoingEndASendAfterTheSliceGoingO
 
 // On an output paced at the wire speed, as the real ones are: a send returns before its
 // bytes have gone and nothing the window's thread calls waits for the wire; what went is
-// learnt from the output's reports, as they come on the program's event loop. A file send's
-// pause begins when its slice has gone, and Escape, the exit, the output closing or the
-// MIDI system going end a message within the piece going out, an F7h ending what went.
+// learnt from the output's reports, as they come on the program's event loop, also those
+// told while a slice is still being handed over. A file send's pause begins when its slice
+// has gone, its progress counts what has gone on the wire, and Escape (also when the output
+// tells nothing more), the exit, the output closing, MIDI Devices set to None or the MIDI
+// system going end a message within the piece going out, an F7h ending what went; a cut by
+// the output's closing is said after what the closing says.
 TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
 {
     backend.setPacedRate(platform::SysexPacer::kWireBytesPerSecond);
@@ -678,6 +697,29 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
         const std::int64_t before = svc.nowMs();
         call();
         return svc.nowMs() - before;
+    };
+    // A file send's progress texts: none says more than had gone on the wire (to the
+    // nearest kb) or less than one before, and none stands a second while 2 kb more go.
+    const auto checkProgress = [&](const std::string& outOf) {
+        const auto goneBy = [&](std::int64_t t) {
+            std::int64_t gone = 0;
+            for (const auto& piece : backend.sentPieces())
+                gone += piece.atMs <= t ? static_cast<std::int64_t>(piece.bytes) : 0;
+            return gone;
+        };
+        const std::string tail = " kb sent out of " + outOf + " kb - press Esc to stop sending";
+        std::int64_t lastKb = -1;
+        for (const auto& st : svc.statusHistory()) {
+            const std::size_t end = st.text.find(tail);
+            if (end == std::string::npos)
+                continue;
+            const std::int64_t kb = std::stoll(st.text.substr(st.text.rfind(' ', end - 1)));
+            EXPECT_LE(kb * 1000, goneBy(st.atMs) + 500) << st.text << " at " << st.atMs;
+            EXPECT_GE(kb, lastKb) << st.text;
+            EXPECT_TRUE(lastKb < 0 || goneBy(st.atMs - 1000) < (lastKb + 2) * 1000) << "late: " << st.atMs;
+            lastKb = kb;
+        }
+        return lastKb;
     };
     {
         SCOPED_TRACE("Send Bank");
@@ -712,6 +754,70 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
         EXPECT_LE(secondBankBegins - firstBankGone, 1020);
         EXPECT_TRUE(statusShown("two.syx sent to Midi ( 8208) bytes"));
         EXPECT_EQ(received(Kind::Bank).size(), 3U);
+        // Nothing has gone after the first slice, which ends no bank; the count then follows
+        // the banks as they go out.
+        EXPECT_TRUE(
+            statusShown("Please wait - sending two.syx to Midi 0 kb sent out of 8 kb - press Esc to stop sending"));
+        EXPECT_EQ(checkProgress("8"), 8);
+    }
+    {
+        // Three slices, each of program changes, a lone F7h (no message), a tune request and a
+        // 294-byte message. The lone F7h sends the hand-over to the input, where an unasked
+        // voice dump waits; its question stays on screen while the wire takes none, some or all
+        // of the slice, so the slice's reports are told after the hand-over has counted its
+        // messages, partly before, or all before. Whichever slice it comes in, the send ends,
+        // whole and counted, and the next one is taken.
+        SCOPED_TRACE("reports told while a slice is handed over");
+        std::string slice;
+        for (int i = 0; i < 1900; ++i)
+            slice += {'\xC0', static_cast<char>(i & 0x7F)};
+        slice += "\xF7\xF6\xF0\x43\x00\x7E";
+        slice += std::string(4096 - 1 - slice.size(), '\x11') + '\xF7';
+        const std::string path = write("changes.syx", slice + slice + slice);
+        const Bytes voice = backend.dx7().singleVoiceDump();
+        backend.inject(voice);  // kept in Sysex Bank 1, which each dump below is offered to join
+        midi::ProcessMidiInput();
+        bool holdInput = false;
+        struct Row {
+            std::size_t slice;  // from 1
+            int questionMs;     // how long the question stays
+        };
+        for (const Row& row : {Row{1, 3000}, Row{2, 40}, Row{3, 3000}, Row{2, 0}, Row{3, 40}}) {
+            SCOPED_TRACE("slice " + std::to_string(row.slice) + ", " + std::to_string(row.questionMs) + " ms");
+            backend.clearSent();
+            svc.clear();
+            banks.MidiSysex.setAbsolutePosition(1);
+            svc.answer(MsgAnswer::Cancel);  // the dump does not join the bank
+            int questions = 0;
+            svc.whileMessageShown([&](const std::string&) {
+                ++questions;
+                holdInput = false;
+                for (int ms = 0; ms < row.questionMs; ms += 10)
+                    svc.processEvents(10);
+            });
+            // The dump waits in the input from the slice's pause before (or the click) on.
+            const auto offerDump = [&] {
+                backend.inject(voice);
+                holdInput = true;
+            };
+            if (row.slice == 1)
+                offerDump();
+            svc.onProcessEvents([&](std::int64_t) {
+                if (!holdInput)
+                    midi::ProcessMidiInput();
+                if (questions == 0 && !holdInput && backend.sentMessages().size() == (row.slice - 1) * 1902)
+                    offerDump();
+            });
+            svc.answerFile(path);
+            commands.mnuMIDIsend_Click(2);
+            ASSERT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 10000)) << "the send ended";
+            EXPECT_EQ(questions, 1);
+            EXPECT_EQ(backend.sentMessages().size(), 3U * 1902);
+            EXPECT_TRUE(statusShown("changes.syx sent to Midi ( 12285) bytes - 3 bytes could not be sent: they form "
+                                    "no whole MIDI message"));
+        }
+        svc.whileMessageShown({});
+        svc.onProcessEvents([](std::int64_t) { midi::ProcessMidiInput(); });
     }
     // One 100,000-byte message: whole after 25 slices, then 32 s on the wire.
     std::string huge = "\xF0\x43\x00\x7E";
@@ -724,11 +830,26 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
         std::function<void()> end;
         std::string why;
         bool endedByF7;  // the end of what went is marked; a system gone takes nothing more
+        std::int64_t endsWithinMs = 200;
     };
+    ScriptedSetupHost host;
+    host.synthId = 2;
     const Row rows[] = {
         {"Escape", [&] { EXPECT_TRUE(commands.endFileSend(false)); }, "stopped with Esc", true},
+        {"Escape, the output telling nothing more",
+         [&] {
+             backend.setOutputReceiver(nullptr);
+             EXPECT_TRUE(commands.endFileSend(false));
+         },
+         "stopped with Esc", true, 2100},
         {"the exit", [&] { EXPECT_TRUE(commands.endFileSend(true)); }, "stopped by Exit", true},
         {"the output closed", [&] { midi::CloseMidiDevices(false, true); }, "the MIDI output was closed", true},
+        {"MIDI Devices set to None",
+         [&] {
+             host.deviceAnswers.push_back({false, 0, 0, std::nullopt});
+             init.InitialiseMIDI(true);
+         },
+         "the MIDI output was closed", true},
         {"the MIDI system gone", [&] { backend.loseSystem(true); }, "DX7 Simulator stopped", false},
     };
     for (const Row& row : rows) {
@@ -743,7 +864,8 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
         const std::size_t piecesBefore = backend.sentPieces().size();
         const std::int64_t endedAt = svc.nowMs();
         EXPECT_EQ(timeOfEveryCall(row.end), 0);
-        ASSERT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 200)) << "ended within one piece";
+        ASSERT_TRUE(runUntil([&] { return !commands.sendingFile(); }, row.endsWithinMs)) << "ended within one piece";
+        backend.setOutputReceiver(&midi::midiInputQueue());
         const std::size_t went = piecesBefore * platform::SysexPacer::kChunkBytes;
         if (row.endedByF7) {
             ASSERT_EQ(backend.sentMessages().size(), 1U);
@@ -759,12 +881,16 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
         }
         const std::string said = "huge.syx not sent completely: " + row.why + " (" + std::to_string(went) +
                                  " of 100000 bytes sent)";
-        const auto texts = statusTexts();
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), said), 1) << said;
         EXPECT_TRUE(monitorHas(said));
         EXPECT_FALSE(svc.busy());
+        // While the message went out the progress followed it, at most a second behind.
+        EXPECT_GE(checkProgress("100") * 1000, static_cast<std::int64_t>(went) - 2000);
         runFor(2000);
         EXPECT_EQ(backend.sentPieces().size(), piecesBefore + (row.endedByF7 ? 1U : 0U)) << "nothing more went";
+        // Said once, after what the output's closing says, and it stands.
+        const auto texts = statusTexts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), said), 1) << said;
+        EXPECT_EQ(svc.statusText(1), said);
     }
     for (const bool exiting : {false, true}) {
         // A bank on its way when the output closes: MIDI Devices ends it after the piece
@@ -886,7 +1012,7 @@ TEST_F(TransfersTest, ASliceCutByTheSystemGoingSaysSoWhateverIsPressedInItsBoxAn
         platform::PauseWithEvents(500);
         svc.answerFile(path);
         commands.mnuMIDIsend_Click(2);
-        const std::string progress = "Please wait - sending three.syx to Midi 4 kb sent out of 12 kb - press Esc to "
+        const std::string progress = "Please wait - sending three.syx to Midi 0 kb sent out of 12 kb - press Esc to "
                                      "stop sending";
         EXPECT_EQ(svc.statusText(1), progress);
         platform::PauseWithEvents(700);

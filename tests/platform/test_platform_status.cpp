@@ -96,7 +96,8 @@ TEST(StatusMessage, TheEndOfOneTextsTimeNeverWipesALaterText)
 }
 
 // The texts of a series each stand for their time in turn, in place of any other text
-// shown for a time; a text written meanwhile takes back those not yet shown.
+// shown for a time, and then its last word, which stands; a text written meanwhile takes
+// back those not yet shown.
 TEST(StatusMessage, TextsOfASeriesStandInTurnUntilAnotherTextComes)
 {
     ScriptedServices s;
@@ -114,8 +115,25 @@ TEST(StatusMessage, TextsOfASeriesStandInTurnUntilAnotherTextComes)
     EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::int64_t>>{
                          {"MIDI input stopped", 0}, {"Input: A  Closed OK", 250}, {"Input: A  Opened OK", 750}, {"", 1250}}));
 
+    // A last word comes after the series' texts, also those queued after it, and stands;
+    // with no series standing it stands at once.
+    s.clear();
+    const std::int64_t t1 = s.nowMs();
+    QueueStatusMessage("Output: B  Closed OK", 500);
+    QueueStandingStatusMessage("f.syx not sent completely");
+    QueueStatusMessage(" Working Offline", 500);
+    PauseWithEvents(2000);
+    shown.clear();
+    for (const RecordedStatus& r : s.statusHistory())
+        shown.emplace_back(r.text, r.atMs - t1);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::int64_t>>{
+                         {"Output: B  Closed OK", 0}, {" Working Offline", 500}, {"f.syx not sent completely", 1000}}));
+    QueueStandingStatusMessage("g.syx not sent completely");
+    EXPECT_EQ(s.statusText(1), "g.syx not sent completely");
+
     QueueStatusMessage("Output: B  Opened OK", 500);
     QueueStatusMessage("Initialisation skipped", 500);
+    QueueStandingStatusMessage("h.syx not sent completely");
     ShowStatusMessage("Please wait - detecting using device  1");
     PauseWithEvents(2000);
     EXPECT_EQ(s.statusText(1), "Please wait - detecting using device  1");

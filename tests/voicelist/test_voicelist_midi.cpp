@@ -18,6 +18,7 @@
 #include "shell/ExitSendNotice.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -276,8 +277,19 @@ TEST_F(ProgramOverSimulator, EscapeGoesToTheFocusFirstAndEndsAReceivesWaitBefore
         main->mnuMIDIreceive_Click(1);
         platform::PauseWithEvents(1050);
         const std::string progress =
-            "Please wait - sending three.syx to Midi 8 kb sent out of 12 kb - press Esc to stop sending";
-        EXPECT_EQ(ui.statusText(1), "Detecting using device no. 1   0.9   secs. left to timeout | " + progress);
+            "Please wait - sending three.syx to Midi 4 kb sent out of 12 kb - press Esc to stop sending";
+        EXPECT_EQ(ui.statusText(1),
+                  "Detecting using device no. 1   0.9   secs. left to timeout | Esc stops sending (4 of 12 kb sent)");
+        // At the main window's first width, the key that stops the send is in sight.
+        main->resize(frmStartup::kDesignedGeometry.size());
+        QApplication::processEvents();
+        const auto* panel = main->findChild<QLabel*>(QStringLiteral("Panel1"));
+        ASSERT_NE(panel, nullptr);
+        const QString shown = QString::fromStdString(ui.statusText(1));
+        const QString hint = QStringLiteral("Esc stops sending");
+        ASSERT_GE(shown.indexOf(hint), 0);
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown.left(shown.indexOf(hint) + hint.size())),
+                  panel->contentsRect().width());
         QTest::keyClick(list->List1(), Qt::Key_Escape);
         EXPECT_FALSE(midi::RequestSequenceActive());
         EXPECT_EQ(ui.statusText(1), progress) << "the send's progress stands again";
