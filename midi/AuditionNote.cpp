@@ -35,11 +35,34 @@ void TimedAuditionNote::play(std::int32_t note)
     m_channel = init.MIDIOutChannel();
     m_note = note;
     m_backend = init.backend();
-    (void)SendShortMessage(byteText(kNoteOn + m_channel), byteText(note), byteText(kVelocity), "");
+    const std::uint64_t played = ++m_played;
+    const bool sent = SendShortMessage(byteText(kNoteOn + m_channel), byteText(note), byteText(kVelocity), "",
+                                       [this, played] { return refusedLater(played, true); }) ==
+                      TransportResult::Ok;
+    if (!sent) {
+        // Refused, its error shown once: the note never sounded and needs no note off,
+        // whose refusal would be said a second time.
+        m_refusalSaid = played;
+        if (m_played == played)
+            forget();
+        return;
+    }
     // Timed from the note on, which may have let other code run (the box of a device
     // error): the note must still be the one sounding.
     if (m_note == note)
         m_off.start(kHoldMs, [this] { release(); });
+}
+
+bool TimedAuditionNote::refusedLater(std::uint64_t played, bool noteOn)
+{
+    // The note's refusal is said once: the note off of a note on refused is not said again.
+    if (m_refusalSaid == played)
+        return false;
+    m_refusalSaid = played;
+    // A note on refused when its turn came never sounded: no note off follows.
+    if (noteOn && m_played == played && sounding())
+        forget();
+    return true;
 }
 
 void TimedAuditionNote::release()
@@ -48,10 +71,12 @@ void TimedAuditionNote::release()
     if (!sounding())
         return;
     const std::int32_t note = m_note;
+    const std::uint64_t played = m_played;
     m_note = -1;
     const clsMIDIInit& init = objMIDIInit();
     if (init.MidiOutOpen && !init.MidiSystemIsGone() && init.backend() == m_backend)
-        (void)SendShortMessage(byteText(kNoteOn + m_channel), byteText(note), byteText(0), "");
+        (void)SendShortMessage(byteText(kNoteOn + m_channel), byteText(note), byteText(0), "",
+                               [this, played] { return refusedLater(played, false); });
 }
 
 void TimedAuditionNote::forget()

@@ -4,7 +4,9 @@
 // note off 250 ms later, from whatever the event loop runs then, a modal dialog or a
 // question among them. A new note while one sounds ends the old one first (the same note
 // too) and starts the 250 ms again, so quick repeated edits each sound and the last one is
-// held for the full 250 ms.
+// held for the full 250 ms. A note the device refuses, at once or when its turn comes to go
+// out, is said once (its note off, which may be queued behind it, is not said again) and
+// sends no note off of its own.
 #pragma once
 
 #include "platform/Services.h"
@@ -40,12 +42,19 @@ public:
     void forget();
 
 private:
+    // The device refused a message of the note played (counted by m_played) once its turn
+    // came: false when a refusal of that note was said already.
+    bool refusedLater(std::uint64_t played, bool noteOn);
+
     platform::TimedCall m_off;
     platform::MidiBackend* m_backend = nullptr;
     std::int32_t m_note = -1;
     std::int32_t m_channel = 0;
     // play is releasing the note before its own.
     bool m_releasing = false;
+    // Counts the notes played; the one whose refusal has been said (none at first).
+    std::uint64_t m_played = 0;
+    std::uint64_t m_refusalSaid = UINT64_MAX;
 };
 
 // The program's timed audition note.

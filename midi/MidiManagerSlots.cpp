@@ -34,6 +34,8 @@ using platform::kCrLf;
 constexpr const char* kIncomingTitle = "Incoming Sysex Received";
 constexpr std::int32_t kUnpacked = 0;
 constexpr std::int32_t kPacked = 2;
+// How long "Bank n sent to MIDI" stands.
+constexpr std::int32_t kSentShowMs = 1000;
 
 std::string plain(std::int64_t v) { return std::to_string(v); }
 
@@ -405,19 +407,24 @@ void MidiManagerSlots::sendVoices(const std::string& data, std::int32_t fileType
 
 void MidiManagerSlots::sendRaw(const std::string& data, const std::string& bank)
 {
-    // Any bytes, one or many messages: a stream of its own cuts them into whole messages
-    // and reports what belongs to none or is refused, once every message is over.
+    // Any bytes, one or many messages: each whole message goes out and is a monitor row as
+    // any Manager send; what belongs to none, or is refused or cut, is told once every
+    // message is over, with why.
     const std::size_t size = data.size();
-    SendBytes(bytesOf(data), [alive = std::weak_ptr<MidiManagerSlots*>(m_self), bank, size](std::size_t notSent) {
+    platform::ShowStatusMessage("Please wait - sending Bank " + bank + " to MIDI");
+    SendBytes(bytesOf(data), [alive = std::weak_ptr<MidiManagerSlots*>(m_self), bank, size](std::size_t notSent,
+                                                                                              const std::string& why) {
+        if (notSent == 0) {
+            platform::ShowStatusMessage("Bank " + bank + " sent to MIDI", kSentShowMs, 0);
+            return;
+        }
         // Cut by the MIDI system going away: the monitor says so, and the system's own
-        // notice is the one word the user gets.
+        // notice (whose text takes the status bar) is the one word the user gets.
         const auto self = alive.lock();
-        if (!self || notSent == 0 || objMIDIInit().MidiSystemIsGone())
+        if (!self || objMIDIInit().MidiSystemIsGone())
             return;
         const std::string text = "Bank " + bank + ": " + plain(static_cast<std::int64_t>(notSent)) + " of its " +
-                                 plain(static_cast<std::int64_t>(size)) +
-                                 " bytes could not be sent: they form no whole MIDI message, or the device refused "
-                                 "them.";
+                                 plain(static_cast<std::int64_t>(size)) + " bytes could not be sent: " + why + ".";
         // The program is closing: no box holds up its end, the monitor says it.
         if (windows().appClosing()) {
             MonitorLines line;
@@ -425,6 +432,7 @@ void MidiManagerSlots::sendRaw(const std::string& data, const std::string& bank)
             (void)windows().managerData().AddMessage(line, false);
             return;
         }
+        platform::ShowStatusMessage("", 0, 1);
         (void)ask(text, Style::Exclamation, "Unknown Dump Size");
     });
 }

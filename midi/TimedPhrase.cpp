@@ -24,8 +24,9 @@ constexpr std::array<std::int32_t, 13> kRandomiserOffsets = {0, 4, 7, 12, 16, 19
 
 std::string byteText(std::int32_t v) { return std::string(1, static_cast<char>(v & 0xFF)); }
 
-// refused: the device refused the note once it was its turn to go out.
-bool sendNote(std::int32_t channel, std::int32_t note, std::int32_t velocity, std::function<void()> refused = {})
+// refused: the device refused the note once it was its turn to go out; false when that
+// is not to be said.
+bool sendNote(std::int32_t channel, std::int32_t note, std::int32_t velocity, std::function<bool()> refused = {})
 {
     return SendShortMessage(byteText(kNoteOn + channel), byteText(note), byteText(velocity), "",
                             std::move(refused)) == TransportResult::Ok;
@@ -68,7 +69,9 @@ void TimedPhrase::noteOn()
     // Sounding only once sent: a refused note on needs no note off, whoever ends the
     // phrase while its error is shown.
     const bool sent = sendNote(m_channel, m_notes[m_next].note, m_notes[m_next].velocity,
-                               [this, failure, phrase] { failed(failure, phrase); });
+                               [this, failure, phrase, index = m_next] {
+                                   return refusedLater(failure, phrase, index, true);
+                               });
     if (!sent) {
         failed(failure, phrase);
         return;
@@ -88,7 +91,9 @@ void TimedPhrase::noteOff()
     const std::uint64_t phrase = m_ends;
     const Failure failure = m_failure;
     m_sounding = false;
-    const bool sent = sendNote(m_channel, m_notes[m_next].note, 0, [this, failure, phrase] { failed(failure, phrase); });
+    const bool sent = sendNote(m_channel, m_notes[m_next].note, 0, [this, failure, phrase, index = m_next] {
+        return refusedLater(failure, phrase, index, false);
+    });
     if (!sent) {
         failed(failure, phrase);
         return;
@@ -102,17 +107,41 @@ void TimedPhrase::noteOff()
         m_step.start(gap, [this] { noteOn(); });
 }
 
-void TimedPhrase::failed(Failure failure, std::uint64_t phrase)
+bool TimedPhrase::sayFailure(Failure failure, std::uint64_t phrase)
 {
+    if (phrase == m_failureSaid)
+        return false;
+    m_failureSaid = phrase;
     if (failure == Failure::LogOutputFailed) {
         MonitorLines line;
         line[MonitorField::Message] = "Output Failed";
         windows().managerData().AddMessage(line, false);
     }
+    return true;
+}
+
+void TimedPhrase::failed(Failure failure, std::uint64_t phrase)
+{
+    if (!sayFailure(failure, phrase))
+        return;
     // Ended while the device's error was shown, the phrase has been told already, and
     // what plays now is another's.
     if (phrase == m_ends)
         end();
+}
+
+bool TimedPhrase::refusedLater(Failure failure, std::uint64_t phrase, std::size_t index, bool noteOn)
+{
+    if (!sayFailure(failure, phrase))
+        return false;
+    if (phrase == m_ends) {
+        // The phrase went on while the note waited its turn: a refused note on never
+        // sounded, and a later note that sounds is released as the phrase ends.
+        if (noteOn && index == m_next)
+            m_sounding = false;
+        stop();
+    }
+    return true;
 }
 
 void TimedPhrase::end()
@@ -137,6 +166,7 @@ void TimedPhrase::stop()
     const bool release = m_sounding && outputStillOpen();
     const std::int32_t channel = m_channel;
     const std::int32_t note = m_notes[m_next].note;
+    const std::uint64_t phrase = m_ends;
     // Over before the note off goes out: a send that lets other code run finds nothing
     // left to end, and starts nothing (play), so that what called stop finds no phrase
     // playing once it returns.
@@ -144,7 +174,9 @@ void TimedPhrase::stop()
     if (!release)
         return;
     const bool wasReleasing = std::exchange(m_releasing, true);
-    (void)sendNote(channel, note, 0);
+    // Refused when its turn comes, the release is said unless the phrase ends for a
+    // refusal already said.
+    (void)sendNote(channel, note, 0, [this, phrase] { return m_failureSaid != phrase; });
     m_releasing = wasReleasing;
 }
 

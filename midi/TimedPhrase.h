@@ -18,6 +18,10 @@
 // - a phrase's own note on or timed note off: the phrase ended or started in its box
 //   stands, and the phrase whose note it was sends nothing more. A refused note sends no
 //   note off; with LogOutputFailed the monitor still says so.
+// A note the device refuses only when its turn comes to go out (it waited behind other
+// output) is said as one refused at once: the device's error once, "Output Failed" once,
+// and the phrase ends there, a later note of it that sounds released. Further refusals of
+// the same phrase's notes, queued before it ended, are said nowhere.
 #pragma once
 
 #include "platform/Services.h"
@@ -75,6 +79,12 @@ private:
     void end();
     // A note of phrase (counted by m_ends) was refused; it ends unless it already has.
     void failed(Failure failure, std::uint64_t phrase);
+    // The same for a note refused when its turn came (note index, an on or an off): false
+    // when a refusal of the phrase was said already, and this one is to be said nowhere.
+    bool refusedLater(Failure failure, std::uint64_t phrase, std::size_t index, bool noteOn);
+    // Says the phrase's first refusal ("Output Failed" with LogOutputFailed); false when it
+    // was said already.
+    bool sayFailure(Failure failure, std::uint64_t phrase);
 
     std::vector<PhraseNote> m_notes;
     std::size_t m_next = 0;  // the note sounding, or the next to sound
@@ -89,6 +99,8 @@ private:
     // Counts the phrases ended: a send that let other code run (the box of a device
     // error) finds out whether its phrase is still the one playing.
     std::uint64_t m_ends = 0;
+    // The phrase whose refusal has been said (none at first).
+    std::uint64_t m_failureSaid = UINT64_MAX;
     platform::TimedCall m_step;
 };
 

@@ -59,7 +59,8 @@ bool outputGoneUnder(bool wasOpen)
     return objMIDIInit().closedSince({false, true});
 }
 
-// A long message in its monitor line: byte by byte when short, else by its length.
+// A long message in its monitor line: byte by byte when short (each byte with a blank
+// after it, as the line of a message sent has it), else by its length.
 std::string describeLong(std::string_view message)
 {
     std::string text;
@@ -72,13 +73,111 @@ std::string describeLong(std::string_view message)
     return text;
 }
 
+// The same in a line that goes on after it, without the last blank.
+std::string describeLongWithin(std::string_view message)
+{
+    std::string text = describeLong(message);
+    if (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// Why bytes of a send did not go out.
+enum class NotSent : std::size_t { NoMessage = 0, QueueFull = 1, Refused = 2, Closed = 3, SystemGone = 4 };
+constexpr std::size_t kNotSentCauses = 5;
+
+// "1 byte", "6 bytes".
+std::string byteCount(std::size_t n) { return plain(static_cast<std::int64_t>(n)) + (n == 1 ? " byte" : " bytes"); }
+
+// A cause as the user is told it, as the end of a sentence: of bytes (plural) or of one
+// message.
+std::string causeText(NotSent cause, bool plural)
+{
+    switch (cause) {
+    case NotSent::NoMessage: return plural ? "they form no whole MIDI message" : "it is no whole MIDI message";
+    case NotSent::QueueFull:
+        return "the MIDI output's queue is full - wait until what is queued has gone out, then send again";
+    case NotSent::Refused: return plural ? "the device refused them" : "the device refused it";
+    case NotSent::Closed: return "the MIDI output was closed";
+    case NotSent::SystemGone: break;
+    }
+    return MidiSystemStopped();
+}
+
+// Why a send was refused at once. The output's own queue refuses with NotReady when it
+// holds all it may (OutputLane's caps): the device has not seen the message.
+NotSent causeOf(MidiResult r)
+{
+    if (r == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone())
+        return NotSent::SystemGone;
+    switch (r) {
+    case MidiResult::InvalidParameter: return NotSent::NoMessage;
+    case MidiResult::NotReady: return NotSent::QueueFull;
+    case MidiResult::InvalidHandle: return NotSent::Closed;
+    default: return NotSent::Refused;
+    }
+}
+
+// Why a queued message did not go whole: cut when the output closed (or the program's end
+// ended what was left), or refused by the device, or by the MIDI system going away.
+NotSent causeOf(const platform::MidiOutputReport& r)
+{
+    if (r.result == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone())
+        return NotSent::SystemGone;
+    return r.outcome == platform::MidiOutputOutcome::Cut ? NotSent::Closed : NotSent::Refused;
+}
+
+// The bytes of a send that did not go out, by cause.
+struct Shortfall {
+    std::array<std::size_t, kNotSentCauses> bytes{};
+
+    void add(NotSent cause, std::size_t n) { bytes[static_cast<std::size_t>(cause)] += n; }
+    [[nodiscard]] std::size_t total() const
+    {
+        std::size_t n = 0;
+        for (const std::size_t b : bytes)
+            n += b;
+        return n;
+    }
+    // Whatever the device or the system refused counts as cut by the system's going.
+    void systemGone()
+    {
+        for (std::size_t c = static_cast<std::size_t>(NotSent::QueueFull); c < kNotSentCauses; ++c)
+            bytes[static_cast<std::size_t>(NotSent::SystemGone)] += std::exchange(bytes[c], 0);
+    }
+    [[nodiscard]] bool anyRefused() const { return total() > bytes[static_cast<std::size_t>(NotSent::NoMessage)]; }
+    // Why the bytes did not go, as the end of a sentence: the cause, or with several each
+    // with its bytes ("6 bytes: they form no whole MIDI message; 4 bytes: ..."); "" when
+    // every byte went.
+    [[nodiscard]] std::string said() const
+    {
+        std::vector<std::string> parts;
+        for (std::size_t c = 0; c < kNotSentCauses; ++c)
+            if (bytes[c] > 0)
+                parts.push_back(causeText(static_cast<NotSent>(c), true));
+        if (parts.size() < 2)
+            return parts.empty() ? std::string() : parts.front();
+        std::string text;
+        for (std::size_t c = 0; c < kNotSentCauses; ++c) {
+            if (bytes[c] == 0)
+                continue;
+            if (!text.empty())
+                text += "; ";
+            text += byteCount(bytes[c]) + ": " + causeText(static_cast<NotSent>(c), true);
+        }
+        return text;
+    }
+};
+
 // A send whose report is still to come.
 struct QueuedSend {
     bool isLong = false;
+    // Its caller tells the user what did not go: a refusal is a monitor line, never a box.
+    bool quiet = false;
     std::string described;  // a long message, as its monitor lines describe it
     MonitorLines line;      // its monitor line as sent, but for the message and raw bytes
-    std::function<void(TransportResult)> done;
-    std::function<void()> refused;
+    std::function<void(const platform::MidiOutputReport&)> reported;
+    std::function<bool()> refused;
 };
 
 std::unordered_map<std::uint64_t, QueuedSend>& queuedSends()
@@ -93,28 +192,94 @@ std::map<std::uint32_t, std::function<void(const platform::MidiOutputReport&)>>&
     return listeners;
 }
 
-// Why a queued message did not go whole, as the monitor says it: the MIDI system stopped,
-// or the output closed under it; "" for a refusal the user is told of in a box.
-std::string whyNotWhole(const platform::MidiOutputReport& r)
-{
-    if (r.result == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone())
-        return MidiSystemStopped();
-    if (r.outcome == platform::MidiOutputOutcome::Cut)
-        return "the MIDI output was closed";
-    return {};
-}
-
 // The input side, below this one, hands each output report over to OutputReported, in
 // order with the input; it is told so here, before any code runs.
 [[maybe_unused]] const bool g_reportsHandedOver = (SetOutputReportHandler(&OutputReported), true);
 
-void logNotSent(std::size_t bytes, bool systemGone)
+// One line for each cause of the bytes of slices that did not go.
+void logNotSent(const Shortfall& shortfall)
+{
+    for (std::size_t c = 0; c < kNotSentCauses; ++c) {
+        if (shortfall.bytes[c] == 0)
+            continue;
+        MonitorLines line;
+        line[MonitorField::Message] = "Sysex slice: " + byteCount(shortfall.bytes[c]) + " not sent - " +
+                                      causeText(static_cast<NotSent>(c), true);
+        logLine(line);
+    }
+}
+
+// The monitor line of a message as sent: a System Exclusive message as SendLongSysex logs
+// it, a short one as SendShortMessage does.
+MonitorLines sentLine(std::span<const std::uint8_t> message)
 {
     MonitorLines line;
-    line[MonitorField::Message] =
-        "Sysex slice: " + plain(static_cast<std::int64_t>(bytes)) + " bytes not sent " +
-        (systemGone ? "- " + MidiSystemStopped() : std::string("(no whole message, or refused by the device)"));
-    logLine(line);
+    if (!message.empty() && message.front() == kSysexStart) {
+        const std::string_view text(reinterpret_cast<const char*>(message.data()), message.size());
+        line[MonitorField::Channel] = plain(objMIDIInit().MIDIDeviceNumber() + 1);
+        line[MonitorField::Type] = "Long";
+        line[MonitorField::RawMessage] = std::string(text);
+        line[MonitorField::Message] = "Long Sysex sent: " + describeLong(text);
+        return line;
+    }
+    const auto byte = [&](std::size_t i) { return i < message.size() ? message[i] : std::uint8_t{0}; };
+    line[MonitorField::Channel] = plain((byte(0) & 0x0F) + 1);
+    line[MonitorField::Message] = "Short Sysex sent:                       Status";
+    line[MonitorField::Data1Title] = platform::Str(byte(0));
+    line[MonitorField::Data1] = "Data";
+    line[MonitorField::Data2Title] = message.size() > 1 ? platform::Str(byte(1)) : std::string();
+    line[MonitorField::Data2] = message.size() > 2 ? platform::Str(byte(2)) : std::string();
+    return line;
+}
+
+// The stream's pieces sent one by one as the backend sends a stream, with why any bytes
+// did not go.
+struct StreamSent {
+    Shortfall shortfall;
+    std::size_t sent = 0;     // messages sent or queued
+    std::size_t pending = 0;  // of those, queued: each is told of by its report
+};
+
+platform::MidiStreamParser::Sink pieceSender(platform::MidiBackend& backend, platform::MidiSendTag tag,
+                                             StreamSent& out)
+{
+    return [&backend, tag, &out](platform::MidiPiece&& piece) {
+        if (piece.kind != platform::MidiPiece::Kind::Message) {
+            out.shortfall.add(NotSent::NoMessage, piece.bytes.size());
+            return;
+        }
+        std::uint64_t ticket = 0;
+        const MidiResult r = backend.sendMessage(piece.bytes, tag, &ticket);
+        if (r != MidiResult::NoError) {
+            out.shortfall.add(causeOf(r), piece.bytes.size());
+            return;
+        }
+        ++out.sent;
+        if (ticket != 0)
+            ++out.pending;
+    };
+}
+
+// What SendSysexSlice and EndSysexSlices give back and log of a stream's pieces sent.
+TransportResult sliceSent(StreamSent& out, bool wasOpen, std::size_t* bytesNotSent, std::size_t* pending,
+                          std::string* why)
+{
+    if (out.sent > out.pending)
+        PostMidiNotification(MidiEventKind::OutputDone);
+    // The MIDI system went away under the slice: its notice, handled here if it waits,
+    // tells the user, and what was refused was cut by it.
+    if (out.shortfall.anyRefused() && outputGoneUnder(wasOpen))
+        out.shortfall.systemGone();
+    if (bytesNotSent)
+        *bytesNotSent = out.shortfall.total();
+    if (pending)
+        *pending = out.pending;
+    if (why)
+        *why = out.shortfall.said();
+    if (out.shortfall.total() == 0)
+        return TransportResult::Ok;
+    logNotSent(out.shortfall);
+    return TransportResult::Failed;
 }
 
 }  // namespace
@@ -146,14 +311,16 @@ TransportResult SendLongSysex(std::string_view message, std::function<void(Trans
         // Cut by the MIDI system going away, which its own notice tells: the monitor says
         // what did not finish, and no box stands beside that notice.
         if (outputGoneUnder(true)) {
-            line[MonitorField::Message] = "Long Sysex not sent completely: " + describeLong(message) + " - " +
+            line[MonitorField::Message] = "Long Sysex not sent completely: " + describeLongWithin(message) + " - " +
                                           MidiSystemStopped();
             logLine(line);
         } else if (programClosing()) {
-            line[MonitorField::Message] = "Long Sysex not sent: " + describeLong(message) + " - MIDI output failed";
+            line[MonitorField::Message] =
+                "Long Sysex not sent: " + describeLongWithin(message) + " - " + causeText(causeOf(r), false);
             logLine(line);
         } else {
-            (void)platform::messages().messageBox("MIDI output failed", platform::MsgStyle::Critical, "MIDI output");
+            (void)platform::messages().messageBox("MIDI output failed: " + causeText(causeOf(r), false) + ".",
+                                                  platform::MsgStyle::Critical, "MIDI output");
         }
         if (done)
             done(TransportResult::Failed);
@@ -169,71 +336,52 @@ TransportResult SendLongSysex(std::string_view message, std::function<void(Trans
     }
     QueuedSend& queued = queuedSends()[pending];
     queued.isLong = true;
-    queued.described = describeLong(message);
+    queued.described = describeLongWithin(message);
     queued.line = line;
     queued.line[MonitorField::Message].clear();
     queued.line[MonitorField::RawMessage].clear();
-    queued.done = std::move(done);
+    if (done) {
+        queued.reported = [done = std::move(done)](const platform::MidiOutputReport& report) {
+            done(report.outcome == platform::MidiOutputOutcome::Sent ? TransportResult::Ok : TransportResult::Failed);
+        };
+    }
     return TransportResult::Ok;
 }
 
 TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::uint8_t> buffer, std::size_t offset,
                                std::size_t length, std::size_t* bytesNotSent, std::uint32_t group,
-                               std::size_t* pending)
+                               std::size_t* pending, std::string* why)
 {
     platform::MidiBackend* backend = objMIDIInit().backend();
     if (offset > buffer.size())
         offset = buffer.size();
     length = std::min(length, buffer.size() - offset);
-    if (bytesNotSent)
-        *bytesNotSent = 0;
-    if (pending)
-        *pending = 0;
-    if (!backend || !objMIDIInit().MidiOutOpen) {
+    StreamSent out;
+    const bool open = backend && objMIDIInit().MidiOutOpen && backend->outputIsOpen();
+    if (!open) {
         // Nothing of this stream can go out any more: a message begun earlier ends here too.
         std::size_t lost = length;
         stream.finish([&](platform::MidiPiece&& p) { lost += p.bytes.size(); });
-        logNotSent(lost, objMIDIInit().MidiSystemIsGone());
-        if (bytesNotSent)
-            *bytesNotSent = lost;
-        return TransportResult::Failed;
+        out.shortfall.add(objMIDIInit().MidiSystemIsGone() ? NotSent::SystemGone : NotSent::Closed, lost);
+        return sliceSent(out, false, bytesNotSent, pending, why);
     }
-    const auto report = backend->sendStream(stream, buffer.subspan(offset, length), {group, group != 0});
-    if (report.messagesSent > report.messagesPending)
-        PostMidiNotification(MidiEventKind::OutputDone);
-    if (bytesNotSent)
-        *bytesNotSent = report.bytesNotSent;
-    if (pending)
-        *pending = report.messagesPending;
-    if (report.bytesNotSent > 0) {
-        logNotSent(report.bytesNotSent, outputGoneUnder(report.result != MidiResult::NoError));
-        return TransportResult::Failed;
-    }
-    return TransportResult::Ok;
+    stream.feed(buffer.subspan(offset, length), pieceSender(*backend, {group, group != 0}, out));
+    return sliceSent(out, true, bytesNotSent, pending, why);
 }
 
 TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSent, std::uint32_t group,
-                               std::size_t* pending)
+                               std::size_t* pending, std::string* why)
 {
     platform::MidiBackend* backend = objMIDIInit().backend();
-    if (bytesNotSent)
-        *bytesNotSent = 0;
-    if (pending)
-        *pending = 0;
-    platform::MidiStreamReport report;
-    if (backend)
-        report = backend->finishStream(stream, {group, group != 0});
-    else
-        stream.finish([&](platform::MidiPiece&& p) { report.bytesNotSent += p.bytes.size(); });
-    if (bytesNotSent)
-        *bytesNotSent = report.bytesNotSent;
-    if (pending)
-        *pending = report.messagesPending;
-    if (report.bytesNotSent > 0) {
-        logNotSent(report.bytesNotSent, objMIDIInit().MidiSystemIsGone());
-        return TransportResult::Failed;
+    StreamSent out;
+    if (backend) {
+        stream.finish(pieceSender(*backend, {group, group != 0}, out));
+    } else {
+        stream.finish([&](platform::MidiPiece&& p) { out.shortfall.add(NotSent::Closed, p.bytes.size()); });
     }
-    return TransportResult::Ok;
+    if (objMIDIInit().MidiSystemIsGone())
+        out.shortfall.systemGone();
+    return sliceSent(out, false, bytesNotSent, pending, why);
 }
 
 std::uint32_t NewOutputGroup()
@@ -261,18 +409,20 @@ void EndOutputGroup(std::uint32_t group)
 void OutputReported(const platform::MidiOutputReport& report)
 {
     if (report.group != 0) {
+        // Slices say in the monitor what the device or the system refused, as when the
+        // refusal comes at once; their listener, if any, only counts.
+        if (report.outcome == platform::MidiOutputOutcome::Refused) {
+            Shortfall refused;
+            refused.add(causeOf(report), report.bytesNotOut());
+            logNotSent(refused);
+        }
         const auto it = groupListeners().find(report.group);
         if (it != groupListeners().end()) {
-            // Slices say in the monitor what the device or the system refused, as when the
-            // refusal comes at once.
-            if (report.outcome == platform::MidiOutputOutcome::Refused)
-                logNotSent(report.bytesNotOut(),
-                           report.result == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone());
             // A copy: the listener may stop or replace itself.
             const auto listener = it->second;
             listener(report);
-            return;
         }
+        return;
     }
     const auto it = queuedSends().find(report.ticket);
     if (it == queuedSends().end())
@@ -280,71 +430,120 @@ void OutputReported(const platform::MidiOutputReport& report)
     QueuedSend send = std::move(it->second);
     queuedSends().erase(it);
     const bool whole = report.outcome == platform::MidiOutputOutcome::Sent;
+    const NotSent cause = causeOf(report);
+    // A refusal by the device is said in a box, as one at once would be; a cut by the
+    // output closing or the system going is said by the closing or the system's notice,
+    // and while the program closes no box may hold up its end: the monitor says those.
+    const bool box = !whole && cause == NotSent::Refused && !send.quiet && !programClosing();
     if (send.isLong) {
         if (whole) {
             ShortMessageHandler(MidiEventKind::OutputDone, 0, 0);
-        } else if (const std::string why = whyNotWhole(report); !why.empty() || programClosing()) {
-            send.line[MonitorField::Message] = "Long Sysex not sent completely: " + send.described + " - " +
-                                               (why.empty() ? std::string("MIDI output failed") : why);
-            logLine(send.line);
+        } else if (box) {
+            (void)platform::messages().messageBox("MIDI output failed: " + causeText(cause, false) + ".",
+                                                  platform::MsgStyle::Critical, "MIDI output");
         } else {
-            (void)platform::messages().messageBox("MIDI output failed", platform::MsgStyle::Critical, "MIDI output");
+            send.line[MonitorField::Message] =
+                "Long Sysex not sent completely: " + send.described + " - " + causeText(cause, false);
+            logLine(send.line);
         }
-        if (send.done)
-            send.done(whole ? TransportResult::Ok : TransportResult::Failed);
+        if (send.reported)
+            send.reported(report);
         return;
     }
     if (whole)
         return;
     // A short message refused once it was its turn: said as a refusal at once would be,
-    // but for the output closing or the system going, which tell the user themselves.
-    if (whyNotWhole(report).empty()) {
+    // once, unless its sender has said a refusal of the same notes already.
+    if (send.refused && !send.refused())
+        return;
+    if (cause == NotSent::Refused) {
         std::string text;
         objMIDIInit().Identify_Midi_Error(static_cast<std::int32_t>(report.result), text);
-        if (programClosing()) {
-            send.line[MonitorField::Message] = "Short Sysex not sent: " + text;
-            logLine(send.line);
-        } else {
+        if (box) {
             (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));
+        } else {
+            send.line[MonitorField::Message] = "Short Sysex not sent - " + text;
+            logLine(send.line);
         }
+    } else if (send.quiet) {
+        send.line[MonitorField::Message] = "Short Sysex not sent - " + causeText(cause, false);
+        logLine(send.line);
     }
-    if (send.refused)
-        send.refused();
+    if (send.reported)
+        send.reported(report);
 }
 
-void SendBytes(std::span<const std::uint8_t> bytes, std::function<void(std::size_t notSent)> done)
+void SendBytes(std::span<const std::uint8_t> bytes,
+               std::function<void(std::size_t notSent, const std::string& why)> done)
 {
     struct Run {
-        std::uint32_t group = NewOutputGroup();
-        std::size_t notSent = 0;
+        Shortfall shortfall;
         std::size_t pending = 0;
-        std::function<void(std::size_t)> done;
+        bool handedOver = false;  // every message has been handed to the output
+        std::function<void(std::size_t, const std::string&)> done;
+        void finish() const
+        {
+            if (done)
+                done(shortfall.total(), shortfall.said());
+        }
     };
     auto run = std::make_shared<Run>();
     run->done = std::move(done);
-    SysexSliceStream stream;
-    std::size_t refused = 0;
-    std::size_t unfinished = 0;
-    std::size_t queued = 0;
-    std::size_t queuedAtEnd = 0;
-    (void)SendSysexSlice(stream, bytes, 0, bytes.size(), &refused, run->group, &queued);
-    (void)EndSysexSlices(stream, &unfinished, run->group, &queuedAtEnd);
-    run->notSent = refused + unfinished;
-    run->pending = queued + queuedAtEnd;
-    const auto finish = [run] {
-        ListenToOutputGroup(run->group, {});
-        if (run->done)
-            run->done(run->notSent);
-    };
-    if (run->pending == 0) {
-        finish();
+    clsMIDIInit& init = objMIDIInit();
+    platform::MidiBackend* backend = init.backend();
+    if (!backend || !init.MidiOutOpen) {
+        run->shortfall.add(init.MidiSystemIsGone() ? NotSent::SystemGone : NotSent::Closed, bytes.size());
+        run->finish();
         return;
     }
-    ListenToOutputGroup(run->group, [run, finish](const platform::MidiOutputReport& r) {
-        run->notSent += r.bytesNotOut();
-        if (--run->pending == 0)
-            finish();
-    });
+    // Every message is a monitor row as sent; what goes out later is told by its report.
+    const auto send = [&](platform::MidiPiece&& piece) {
+        if (piece.kind != platform::MidiPiece::Kind::Message) {
+            run->shortfall.add(NotSent::NoMessage, piece.bytes.size());
+            return;
+        }
+        const bool sysex = piece.bytes.front() == kSysexStart;
+        MonitorLines line = sentLine(piece.bytes);
+        std::uint64_t ticket = 0;
+        const MidiResult r = backend->sendMessage(piece.bytes, {0, true}, &ticket);
+        if (r != MidiResult::NoError) {
+            const NotSent cause = outputGoneUnder(true) ? NotSent::SystemGone : causeOf(r);
+            run->shortfall.add(cause, piece.bytes.size());
+            line[MonitorField::Message] =
+                (sysex ? "Long Sysex not sent: " + describeLongWithin(line[MonitorField::RawMessage])
+                       : std::string("Short Sysex not sent")) +
+                " - " + causeText(cause, false);
+            line[MonitorField::RawMessage].clear();
+            logLine(line);
+            return;
+        }
+        logLine(line);
+        if (ticket == 0) {
+            if (sysex)
+                PostMidiNotification(MidiEventKind::OutputDone);
+            return;
+        }
+        ++run->pending;
+        QueuedSend& queued = queuedSends()[ticket];
+        queued.isLong = sysex;
+        queued.quiet = true;
+        queued.described = sysex ? describeLongWithin(line[MonitorField::RawMessage]) : std::string();
+        queued.line = line;
+        queued.line[MonitorField::Message].clear();
+        queued.line[MonitorField::RawMessage].clear();
+        queued.reported = [run](const platform::MidiOutputReport& report) {
+            if (report.outcome != platform::MidiOutputOutcome::Sent)
+                run->shortfall.add(causeOf(report), report.bytesNotOut());
+            if (--run->pending == 0 && run->handedOver)
+                run->finish();
+        };
+    };
+    platform::MidiStreamParser stream;
+    stream.feed(bytes, send);
+    stream.finish(send);
+    run->handedOver = true;
+    if (run->pending == 0)
+        run->finish();
 }
 
 bool WaitForOutput(const std::function<bool()>& done, std::int32_t limitMs)
@@ -365,7 +564,7 @@ void ForgetQueuedSends()
 }
 
 TransportResult SendShortMessage(std::string_view status, std::string_view data1, std::string_view data2,
-                                 std::string_view resendLabel, std::function<void()> refused)
+                                 std::string_view resendLabel, std::function<bool()> refused)
 {
     clsMIDIInit& init = objMIDIInit();
     const bool withData = !data1.empty() || !data2.empty();
@@ -394,10 +593,14 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
     if (r != MidiResult::NoError) {
         if (outputGoneUnder(outputWasOpen))
             return TransportResult::Failed;
+        // The output's own queue full is no device error: said as it is, with what to do.
         std::string text;
-        init.Identify_Midi_Error(static_cast<std::int32_t>(r), text);
+        if (r == MidiResult::NotReady)
+            text = "MIDI output failed: " + causeText(NotSent::QueueFull, false) + ".";
+        else
+            init.Identify_Midi_Error(static_cast<std::int32_t>(r), text);
         if (programClosing()) {
-            line[MonitorField::Message] = "Short Sysex not sent: " + text;
+            line[MonitorField::Message] = "Short Sysex not sent - " + text;
             logLine(line);
         } else {
             (void)platform::messages().messageBox(text, platform::MsgStyle::Exclamation, std::string(kProgramTitle));

@@ -42,11 +42,12 @@ constexpr std::int16_t kDumpBank = 9;
 
 // Sends a System Exclusive message (bytes, one character each) and logs it, returning as
 // soon as it is on its way. Refuses without a word when the message is empty or the
-// output is closed; shows "MIDI output failed" when the device refuses it, at once or
-// once it is known. A send cut because the MIDI system went away, or because the output
-// closed while it went out, shows no box (the system's own notice, or the closing, tells
-// the user) and says in the monitor that it did not finish; so does any failure while the
-// program is closing (MidiWindows::appClosing), when no box may hold up its end. done, when given, is told
+// output is closed; shows "MIDI output failed: " and why when the device refuses it, at
+// once or once it is known, or when the output's queue is full (then also what to do). A
+// send cut because the MIDI system went away, or because the output closed while it went
+// out, shows no box (the system's own notice, or the closing, tells the user) and says in
+// the monitor that it did not finish; so does any failure while the program is closing
+// (MidiWindows::appClosing), when no box may hold up its end. done, when given, is told
 // once whether the message went whole: at once when that is known, else from the event
 // loop once it is.
 [[nodiscard]] TransportResult SendLongSysex(std::string_view message,
@@ -63,19 +64,24 @@ using SysexSliceStream = platform::MidiStreamParser;
 // Sends length bytes from offset of a caller's buffer (a file sent in slices of any
 // size). The slices of one stream are joined and cut again into whole messages, which are
 // sent one by one in group (0: nobody's) and queued where the output queues; nothing is
-// logged for them, but bytes that belong to no whole message, or that the device refuses
-// at once, are logged as an error (or, when the MIDI system went away, as cut by that)
-// and the result is Failed. With the output closed the stream ends at once, a message it
-// held counted with the slice. EndSysexSlices() ends the stream, reporting a message it
-// left unfinished. bytesNotSent, when given, receives the number of bytes the call could
-// not send; pending the number of messages still queued, each told of to the group's
-// listener (ListenToOutputGroup) once it has gone, or not.
+// logged for them, but bytes that belong to no whole message, or that are refused at once,
+// are logged with why ("Sysex slice: 6 bytes not sent - they form no whole MIDI message";
+// the output's queue full, the device's refusal, the output closed, the MIDI system gone)
+// and the result is Failed. A message of a group refused when its turn comes is logged
+// so too, once, when its report comes (OutputReported). With the output closed the
+// stream ends at once, a message it held counted with the slice. EndSysexSlices() ends
+// the stream, reporting a message it left unfinished. bytesNotSent, when given, receives
+// the number of bytes the call could not send; pending the number of messages still
+// queued, each told of to the group's listener (ListenToOutputGroup) once it has gone, or
+// not; why, why those bytes did not go, as the end of a sentence ("they form no whole
+// MIDI message"; "" when every byte went).
 [[nodiscard]] TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::uint8_t> buffer,
                                              std::size_t offset, std::size_t length,
                                              std::size_t* bytesNotSent = nullptr, std::uint32_t group = 0,
-                                             std::size_t* pending = nullptr);
+                                             std::size_t* pending = nullptr, std::string* why = nullptr);
 [[nodiscard]] TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSent = nullptr,
-                                             std::uint32_t group = 0, std::size_t* pending = nullptr);
+                                             std::uint32_t group = 0, std::size_t* pending = nullptr,
+                                             std::string* why = nullptr);
 
 // A group of output messages of its own (never 0), told of to its listener (below) and
 // ended together (EndOutputGroup).
@@ -88,10 +94,14 @@ void ListenToOutputGroup(std::uint32_t group, std::function<void(const platform:
 void EndOutputGroup(std::uint32_t group);
 // The backend told what became of a queued message (MidiEventKind::OutputReport).
 void OutputReported(const platform::MidiOutputReport& report);
-// Any bytes as whole messages, as SendSysexSlice sends them, in one go: done is told once
-// how many of the bytes did not go out, once every message is over (at once when none is
-// still queued).
-void SendBytes(std::span<const std::uint8_t> bytes, std::function<void(std::size_t notSent)> done);
+// Any bytes as whole messages, in one go: each message sent is logged as SendLongSysex
+// logs a long one (a short one as SendShortMessage does), "Midi output completed OK"
+// once it has gone; what is refused, at once or when its turn comes, is a monitor line,
+// never a box. done is told once, when every message is over (at once when none is still
+// queued), how many of the bytes did not go out and why, as the end of a sentence
+// ("they form no whole MIDI message"; "" when every byte went).
+void SendBytes(std::span<const std::uint8_t> bytes,
+               std::function<void(std::size_t notSent, const std::string& why)> done);
 // Waits, handling MIDI input and output reports (and the in-process backends' output),
 // until done() holds or limitMs have passed on the monotonic clock; for the program's end,
 // when the event loop no longer runs. True when done() holds.
@@ -101,11 +111,13 @@ bool WaitForOutput(const std::function<bool()>& done, std::int32_t limitMs);
 // with both data empty, status holding a packed message as a decimal number, resent with
 // resendLabel in its monitor line. Does not test that the output is open. A device error
 // is shown with its text, at once or once it is known (while the program is closing, said
-// in the monitor only); refused, when given, is then called too when it comes later (from
-// the event loop).
+// in the monitor only); the output's queue full is said as such. refused, when given, is
+// called when the message is refused or cut once its turn comes (from the event loop),
+// before anything is said: false when its sender has said a refusal of the same notes
+// already, and this one is to be said nowhere.
 [[nodiscard]] TransportResult SendShortMessage(std::string_view status, std::string_view data1,
                                                std::string_view data2, std::string_view resendLabel,
-                                               std::function<void()> refused = {});
+                                               std::function<bool()> refused = {});
 
 // Note on at velocity 60 on MIDIOutChannel, held 250 ms, note off; only while the output
 // is open. The program's timed audition note (auditionNote, AuditionNote.h, where this is

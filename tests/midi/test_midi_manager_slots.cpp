@@ -8,6 +8,7 @@
 #include "banklib/testing/FakeAppState.h"
 #include "midi/MidiManagerSlots.h"
 #include "platform/FileIO.h"
+#include "platform/midi/OutputLane.h"
 
 #include <QTemporaryDir>
 
@@ -371,6 +372,8 @@ TEST_F(SlotsTest, OtherDataGoesOutByteForByteAfterTheQuestion)
     (void)banks.SendSysex();
     EXPECT_TRUE(backend.sentMessages().empty());
     svc.clear();
+    midi::ProcessMidiInput();
+    log().MidiMessage.clear();
     svc.answer(MsgAnswer::Ok);
     (void)banks.SendSysex();
     ASSERT_EQ(svc.messagesShown().size(), 1U);
@@ -378,6 +381,56 @@ TEST_F(SlotsTest, OtherDataGoesOutByteForByteAfterTheQuestion)
     EXPECT_EQ(svc.messagesShown()[0].title, "Unknown Dump Size");
     ASSERT_EQ(backend.sentMessages().size(), 2U);
     EXPECT_EQ(str(backend.sentMessages()[0]) + str(backend.sentMessages()[1]), raw);
+    // Every message sent is a monitor row, and the status bar follows the send, as for any
+    // Manager send.
+    midi::ProcessMidiInput();
+    EXPECT_EQ(monitorMessages(), (std::vector<std::string>{"Long Sysex sent: 240 67 0 126 0 2 1 2 125 247",
+                                                           "Long Sysex sent: 240 65 16 66 18 247",
+                                                           "Midi output completed OK", "Midi output completed OK"}));
+    EXPECT_EQ(statusTexts(), (std::vector<std::string>{"Please wait - sending Bank 1 to MIDI", "Bank 1 sent to MIDI"}));
+
+    // What did not go is told once all is over, with why.
+    struct Row {
+        const char* what;
+        bool queueFull;      // the output's queue holds all it may
+        int refusedAfter;    // the device refuses the message after this many, when its turn comes
+        const char* told;
+    };
+    const Row rows[] = {
+        {"the output's queue full", true, -1,
+         "Bank 1: 16 of its 16 bytes could not be sent: the MIDI output's queue is full - wait until what is queued "
+         "has gone out, then send again."},
+        {"the second message refused when its turn comes", false, 1,
+         "Bank 1: 6 of its 16 bytes could not be sent: the device refused them."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        backend.setPacedRate(3125);
+        if (row.queueFull) {
+            Bytes big(platform::OutputLane::kMaxQueuedBytes - 2, 0x01);
+            big.front() = 0xF0;
+            big.back() = 0xF7;
+            ASSERT_EQ(backend.sendMessage(big), platform::MidiResult::NoError);
+        } else {
+            backend.failSends(1, platform::MidiResult::Error, row.refusedAfter);
+        }
+        svc.clear();
+        log().MidiMessage.clear();
+        svc.answer(MsgAnswer::Ok);
+        (void)banks.SendSysex();
+        for (int i = 0; i < 100 && svc.messagesShown().size() < 2; ++i) {
+            platform::PauseWithEvents(10);
+            midi::ProcessMidiInput();
+        }
+        ASSERT_EQ(svc.messagesShown().size(), 2U);
+        EXPECT_EQ(svc.messagesShown()[1].text, row.told);
+        EXPECT_FALSE(statusShown("Bank 1 sent to MIDI"));
+        if (!row.queueFull) {
+            EXPECT_TRUE(monitorHas("Long Sysex not sent completely: 240 65 16 66 18 247 - the device refused it"));
+        }
+        backend.cancelAllOutput();
+        backend.setPacedRate(0);
+    }
     {
         // Three sends of the slot still queued when the exit ends what is left: the exit
         // shows no box for any, the monitor says what did not go.
@@ -396,7 +449,10 @@ TEST_F(SlotsTest, OtherDataGoesOutByteForByteAfterTheQuestion)
         EXPECT_EQ(svc.messagesShown().size(), 3U) << "the questions only: " << svc.messagesShown().back().text;
         const auto all = monitorMessages();
         EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                                [](const std::string& m) { return m.rfind("Bank 1: ", 0) == 0; }),
+                                [](const std::string& m) {
+                                    return m.rfind("Bank 1: ", 0) == 0 &&
+                                           m.ends_with("bytes could not be sent: the MIDI output was closed.");
+                                }),
                   3);
         windows.closing = false;
         backend.setPacedRate(0);

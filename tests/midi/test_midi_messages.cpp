@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace miditest;
@@ -156,16 +157,65 @@ TEST_F(MessagesTest, WithTheOutputClosedTheArpeggioDoesNothing)
 TEST_F(MessagesTest, AFailedNoteEndsTheArpeggioWithOneLine)
 {
     sender.setRandomSource([] { return 0.0; });
-    backend.failSends(1, MidiResult::NotReady, 4);  // the third note-on fails
+    backend.failSends(1, MidiResult::Error, 4);  // the third note-on fails
     sender.SendAScale();
     midi::testing::PlayOutTimedNotes();
     ASSERT_EQ(backend.sentMessages().size(), 4U) << "two notes with their note-offs";
     EXPECT_EQ(backend.sentMessages()[3], (Bytes{0x90, 52, 0}));
     ASSERT_EQ(svc.messagesShown().size(), 1U);
-    EXPECT_EQ(svc.messagesShown()[0].text, "Hardware is still busy");
+    EXPECT_EQ(svc.messagesShown()[0].text, "Unspecified error");
     const auto messages = monitorMessages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Output Failed"), 1);
     EXPECT_EQ(messages.back(), "Output Failed");
+
+    // The scale's notes wait behind a bank on an output paced as the real ones are, and the
+    // device refuses the first note on when its turn comes, 1.3 s later, the scale's fourth
+    // note sounding by then: said as a refusal at once, the error once and "Output Failed"
+    // once; the scale ends there, its sounding note released. The device refuses the rest
+    // that waited too, or takes them.
+    struct Row {
+        const char* what;
+        int refused;        // of the messages after the bank
+        bool releaseGoes;   // the release of the sounding note reaches the synth
+    };
+    const Row rows[] = {
+        {"every note refused", 100, false},
+        {"the first note on refused", 1, true},
+    };
+    backend.setPacedRate(3125);
+    svc.onProcessEvents([](std::int64_t) { midi::ProcessMidiInput(); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        backend.clearSent();
+        svc.clear();
+        log().MidiMessage.clear();
+        ASSERT_EQ(midi::SendLongSysex(str(backend.dx7().bulkDump())), TransportResult::Ok);
+        backend.failSends(row.refused, MidiResult::NotReady, 1);
+        sender.SendAScale();
+        midi::testing::PlayOutTimedNotes();
+        platform::PauseWithEvents(500);
+        EXPECT_FALSE(midi::testing::TimedNotesPlaying());
+        ASSERT_EQ(svc.messagesShown().size(), 1U);
+        EXPECT_EQ(svc.messagesShown()[0].text, "Hardware is still busy");
+        const auto lines = monitorMessages();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Output Failed"), 1);
+        const auto& sent = backend.sentMessages();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front().size(), 4104U);
+        if (row.releaseGoes) {
+            EXPECT_EQ(sent.back(), (Bytes{0x90, 60, 0})) << "the fourth note released";
+            std::map<int, int> held;
+            for (std::size_t i = 1; i < sent.size(); ++i)
+                held[sent[i][1]] += sent[i][2] > 0 ? 1 : -1;
+            for (const auto& [note, count] : held)
+                EXPECT_LE(count, 0) << "note " << note << " left sounding";
+        } else {
+            EXPECT_EQ(sent.size(), 1U) << "nothing after the bank reached the synth";
+        }
+        backend.failSends(0);
+    }
+    svc.onProcessEvents({});
+    backend.setPacedRate(0);
 }
 
 // One scale at a time: what comes 100 ms into a scale (its first note sounding) ends it at

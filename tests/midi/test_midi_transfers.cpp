@@ -1058,7 +1058,7 @@ TEST_F(TransfersTest, ASlotSentDuringAFilesPauseNeverCutsItAndAFailedSendLeavesN
     (void)banks.SendSysex();
     ASSERT_EQ(svc.messagesShown().size(), 2U);
     EXPECT_EQ(svc.messagesShown()[1].text, "Bank 2: 6 of its 13 bytes could not be sent: they form no whole MIDI "
-                                           "message, or the device refused them.");
+                                           "message.");
     EXPECT_EQ(received(Kind::ParameterChange).size(), 2U);
     svc.answerFile(path);
     sendFile();

@@ -4,11 +4,13 @@
 #include "midi/AuditionNote.h"
 #include "platform/StatusHelpers.h"
 #include "platform/midi/MidiStreamParser.h"
+#include "platform/midi/OutputLane.h"
 
 #include <QCoreApplication>
 #include <map>
 
 #include <numeric>
+#include <optional>
 #include <thread>
 
 using namespace miditest;
@@ -47,6 +49,37 @@ protected:
         auto& rs = log().MidiMessage;
         rs.moveLast();
         return rs.text(f);
+    }
+    // The output paced as the real ones are, its queue so full that no message of three
+    // bytes or more fits (OutputLane's byte cap).
+    void fillOutputQueue()
+    {
+        backend.setPacedRate(3125);
+        Bytes big(platform::OutputLane::kMaxQueuedBytes - 2, 0x01);
+        big.front() = 0xF0;
+        big.back() = 0xF7;
+        ASSERT_EQ(backend.sendMessage(big), MidiResult::NoError);
+    }
+    // Ends what is queued and sends at once again.
+    void emptyOutputQueue()
+    {
+        backend.cancelAllOutput();
+        midi::ProcessMidiInput();
+        backend.setPacedRate(0);
+    }
+    // Runs the program's clock, handing the output's reports over, until done (at most 2 s).
+    void runUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            platform::PauseWithEvents(10);
+            midi::ProcessMidiInput();
+        }
+    }
+    std::size_t monitorCount(const std::string& prefix)
+    {
+        const auto all = monitorMessages();
+        return static_cast<std::size_t>(
+            std::count_if(all.begin(), all.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
     }
 };
 
@@ -95,15 +128,46 @@ TEST_F(TransportTest, LongSendsAreRefusedSilentlyWhenClosedAndLoudlyWhenTheDevic
     EXPECT_EQ(midi::SendLongSysex(str(bankRequest())), TransportResult::Failed);
     EXPECT_TRUE(svc.messagesShown().empty());
     ASSERT_TRUE(openBoth());
-    backend.failSends(1, MidiResult::NotReady);
-    const auto rows = log().MidiMessage.recordCount();
-    EXPECT_EQ(midi::SendLongSysex(str(bankRequest())), TransportResult::Failed);
-    ASSERT_EQ(svc.messagesShown().size(), 1U);
-    EXPECT_EQ(svc.messagesShown()[0].text, "MIDI output failed");
-    EXPECT_EQ(svc.messagesShown()[0].title, "MIDI output");
-    EXPECT_EQ(svc.messagesShown()[0].style, 16);
-    EXPECT_EQ(log().MidiMessage.recordCount(), rows) << "a failed send is not logged as sent";
-    EXPECT_FALSE(svc.busy());
+    // The box says why: the device refused it, at once or when its turn came, or the
+    // output's own queue was full, which the device never saw.
+    struct Row {
+        const char* what;
+        bool paced;
+        bool queueFull;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"refused at once", false, false, "MIDI output failed: the device refused it."},
+        {"refused when its turn comes", true, false, "MIDI output failed: the device refused it."},
+        {"the output's queue full", true, true,
+         "MIDI output failed: the MIDI output's queue is full - wait until what is queued has gone out, then send "
+         "again."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        svc.clear();
+        if (row.queueFull)
+            fillOutputQueue();
+        else if (row.paced)
+            backend.setPacedRate(3125);
+        if (!row.queueFull)
+            backend.failSends(1, MidiResult::Error);
+        const auto logged = log().MidiMessage.recordCount();
+        std::optional<TransportResult> told;
+        const TransportResult sent = midi::SendLongSysex(str(bankRequest()), [&](TransportResult r) { told = r; });
+        EXPECT_EQ(sent, row.paced && !row.queueFull ? TransportResult::Ok : TransportResult::Failed);
+        runUntil([&] { return told.has_value(); });
+        EXPECT_EQ(told, TransportResult::Failed);
+        ASSERT_EQ(svc.messagesShown().size(), 1U);
+        EXPECT_EQ(svc.messagesShown()[0].text, row.text);
+        EXPECT_EQ(svc.messagesShown()[0].title, "MIDI output");
+        EXPECT_EQ(svc.messagesShown()[0].style, 16);
+        if (!row.paced || row.queueFull) {
+            EXPECT_EQ(log().MidiMessage.recordCount(), logged) << "a failed send is not logged as sent";
+        }
+        EXPECT_FALSE(svc.busy());
+        emptyOutputQueue();
+    }
     {
         // The exit's last sends: whatever the device refuses, at once or when its turn
         // comes, holds up the end with no box; the monitor says what did not go.
@@ -118,21 +182,14 @@ TEST_F(TransportTest, LongSendsAreRefusedSilentlyWhenClosedAndLoudlyWhenTheDevic
         backend.setPacedRate(3125);
         backend.failSends(2, MidiResult::Error);
         int told = 0;
-        ASSERT_EQ(midi::SendLongSysex(str(bankRequest()), [&](TransportResult r) { told += r == TransportResult::Failed; }),
+        ASSERT_EQ(midi::SendLongSysex(str(bankRequest()), [&](TransportResult) { ++told; }), TransportResult::Ok);
+        ASSERT_EQ(midi::SendShortMessage("\x90", "\x3C", "\x40", "", [&] { return ++told > 0; }),
                   TransportResult::Ok);
-        ASSERT_EQ(midi::SendShortMessage("\x90", "\x3C", "\x40", "", [&] { ++told; }), TransportResult::Ok);
-        for (int i = 0; i < 100 && told < 2; ++i) {
-            platform::PauseWithEvents(10);
-            midi::ProcessMidiInput();
-        }
+        runUntil([&] { return told == 2; });
         EXPECT_EQ(told, 2);
         EXPECT_TRUE(svc.messagesShown().empty()) << svc.messagesShown().front().text;
-        const auto all = monitorMessages();
-        EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                                [](const std::string& m) {
-                                    return m.rfind("Long Sysex not sent", 0) == 0 || m.rfind("Short Sysex not sent", 0) == 0;
-                                }),
-                  4);
+        EXPECT_EQ(monitorCount("Long Sysex not sent"), 2U);
+        EXPECT_EQ(monitorCount("Short Sysex not sent"), 2U);
         backend.setPacedRate(0);
         windows.closing = false;
     }
@@ -158,11 +215,46 @@ TEST_F(TransportTest, ShortMessagesAreSentAndLogged)
 
 TEST_F(TransportTest, AShortMessageTheDeviceRefusesShowsTheErrorText)
 {
-    backend.failSends(1, MidiResult::NotReady);
-    EXPECT_EQ(midi::SendShortMessage("\x90", "\x3C", "\x40", ""), TransportResult::Failed);
-    ASSERT_EQ(svc.messagesShown().size(), 1U);
-    EXPECT_EQ(svc.messagesShown()[0].text, "Hardware is still busy");
-    EXPECT_EQ(svc.messagesShown()[0].style, 48);
+    // The device's error text once, whether it refuses at once or when the message's turn
+    // comes; the output's own queue full is said as such.
+    struct Row {
+        const char* what;
+        bool paced;
+        bool queueFull;
+        MidiResult error;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"refused at once", false, false, MidiResult::Error, "Unspecified error"},
+        {"refused when its turn comes", true, false, MidiResult::NotReady, "Hardware is still busy"},
+        {"the output's queue full", true, true, MidiResult::NoError,
+         "MIDI output failed: the MIDI output's queue is full - wait until what is queued has gone out, then send "
+         "again."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        svc.clear();
+        if (row.queueFull)
+            fillOutputQueue();
+        else if (row.paced)
+            backend.setPacedRate(3125);
+        if (row.error != MidiResult::NoError)
+            backend.failSends(1, row.error);
+        int refused = 0;
+        const TransportResult sent =
+            midi::SendShortMessage("\x90", "\x3C", "\x40", "", [&] { return ++refused > 0; });
+        EXPECT_EQ(sent, row.paced && !row.queueFull ? TransportResult::Ok : TransportResult::Failed);
+        runUntil([&] { return !svc.messagesShown().empty(); });
+        platform::PauseWithEvents(100);
+        midi::ProcessMidiInput();
+        ASSERT_EQ(svc.messagesShown().size(), 1U);
+        EXPECT_EQ(svc.messagesShown()[0].text, row.text);
+        EXPECT_EQ(svc.messagesShown()[0].style, 48);
+        EXPECT_EQ(refused, sent == TransportResult::Ok ? 1 : 0) << "the sender hears of a later refusal";
+        emptyOutputQueue();
+    }
+    svc.clear();
+    backend.clearSent();
     // A data byte above 127 never reaches the device.
     EXPECT_EQ(midi::SendShortMessage("\x90", "\x80", "\x40", ""), TransportResult::Failed);
     EXPECT_EQ(svc.messagesShown().back().text, "Invalid parameter passed");
@@ -250,14 +342,66 @@ TEST_F(TransportTest, SlicesOfAFileAreJoinedIntoWholeMessages)
     EXPECT_EQ(backend.sentMessages()[0], bank);
     EXPECT_EQ(backend.dx7().count(platform::SimulatedDX7::Received::Kind::Bank), 1U);
 
-    // Bytes that form no message are reported, not dropped silently.
+    // Bytes that form no message are reported, not dropped silently, and said as such.
     const Bytes junk = {0x01, 0x02, 0xF0, 0x43};
-    EXPECT_EQ(midi::SendSysexSlice(stream, junk, 0, junk.size()), TransportResult::Failed);
+    std::size_t notSent = 0;
+    std::string why;
+    EXPECT_EQ(midi::SendSysexSlice(stream, junk, 0, junk.size(), &notSent, 0, nullptr, &why),
+              TransportResult::Failed);
+    EXPECT_EQ(notSent, 2U);
+    EXPECT_EQ(why, "they form no whole MIDI message");
     EXPECT_EQ(midi::EndSysexSlices(stream), TransportResult::Failed);
-    const auto all = monitorMessages();
-    EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                            [](const std::string& m) { return m.rfind("Sysex slice: ", 0) == 0; }),
-              2);
+    EXPECT_EQ(monitorCount("Sysex slice: "), 2U);
+    EXPECT_EQ(lastMessage(), "Sysex slice: 2 bytes not sent - they form no whole MIDI message");
+    {
+        // A slice refused at once because the output's queue is full says so, with what to
+        // do; stray bytes beside it are said apart.
+        SCOPED_TRACE("the output's queue full");
+        fillOutputQueue();
+        midi::ProcessMidiInput();
+        log().MidiMessage.clear();
+        const Bytes slice = {0x01, 0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00};
+        EXPECT_EQ(midi::SendSysexSlice(stream, slice, 0, slice.size(), &notSent, 0, nullptr, &why),
+                  TransportResult::Failed);
+        EXPECT_EQ(notSent, 7U);
+        const std::string full =
+            "the MIDI output's queue is full - wait until what is queued has gone out, then send again";
+        EXPECT_EQ(why, "1 byte: they form no whole MIDI message; 6 bytes: " + full);
+        EXPECT_EQ(monitorMessages(), (std::vector<std::string>{"Sysex slice: 1 byte not sent - they form no whole "
+                                                               "MIDI message",
+                                                               "Sysex slice: 6 bytes not sent - " + full}));
+        emptyOutputQueue();
+    }
+    {
+        // A message of a group refused when its turn comes is logged once, whether or not
+        // the group has a listener, and its listener is told.
+        SCOPED_TRACE("refused when its turn comes");
+        backend.setPacedRate(3125);
+        midi::ProcessMidiInput();
+        log().MidiMessage.clear();
+        for (const bool listening : {true, false}) {
+            const std::uint32_t group = midi::NewOutputGroup();
+            std::size_t pending = 0;
+            std::size_t told = 0;
+            if (listening)
+                midi::ListenToOutputGroup(group, [&](const platform::MidiOutputReport& r) {
+                    told += r.outcome == platform::MidiOutputOutcome::Refused ? 1 : 0;
+                });
+            backend.failSends(1, MidiResult::Error);
+            EXPECT_EQ(midi::SendSysexSlice(stream, bank, 0, bank.size(), &notSent, group, &pending),
+                      TransportResult::Ok);
+            EXPECT_EQ(pending, 1U);
+            runUntil([&] { return monitorCount("Sysex slice: ") == (listening ? 1U : 2U); });
+            platform::PauseWithEvents(100);
+            midi::ProcessMidiInput();
+            EXPECT_EQ(told, listening ? 1U : 0U);
+            midi::ListenToOutputGroup(group, {});
+        }
+        EXPECT_EQ(monitorMessages(), (std::vector<std::string>(2, "Sysex slice: 4104 bytes not sent - the device "
+                                                                  "refused them")));
+        EXPECT_TRUE(svc.messagesShown().empty());
+        backend.setPacedRate(0);
+    }
 }
 
 TEST_F(TransportTest, DumpRequestsAreBuiltForTheirTypesOnly)
@@ -694,6 +838,32 @@ TEST_F(TransportTest, InputHeldUpWaitsWithinItsCapAndEachRunOfDropsIsOneLine)
         queue.post(big);
     midi::ProcessMidiInput();
     EXPECT_EQ(monitorMessages().size(), static_cast<std::size_t>(rows) + 9);
+    {
+        // What became of the program's own output is never dropped: a send waits for it.
+        // Messages sent on a paced output go out while the input is held up at its cap.
+        SCOPED_TRACE("output reports at the cap");
+        backend.setPacedRate(3125);
+        const std::string change("\xF0\x43\x10\x01\x11\x41\xF7", 7);
+        int told = 0;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(midi::SendLongSysex(change, [&](TransportResult r) { told += r == TransportResult::Ok; }),
+                      TransportResult::Ok);
+        // Filled to the brim: three big messages, then notes until one is dropped.
+        for (int i = 0; i < 3; ++i)
+            queue.post(big);
+        for (std::size_t i = 0; i < (std::size_t{1} << 20) / sizeof(platform::MidiEvent) + 10; ++i)
+            queue.post(note);
+        platform::PauseWithEvents(500);
+        EXPECT_EQ(told, 0) << "held up with the input";
+        log().MidiMessage.clear();
+        midi::ProcessMidiInput();
+        EXPECT_EQ(told, 3);
+        const auto all = monitorMessages();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "Midi output completed OK"), 3);
+        EXPECT_EQ(all.back(), "Midi output completed OK") << "the reports came after the drop";
+        EXPECT_EQ(all[all.size() - 4].rfind("MIDI input queue full: ", 0), 0U) << all[all.size() - 4];
+        backend.setPacedRate(0);
+    }
 }
 
 TEST_F(TransportTest, NoteNamesRunFromCMinusTwo)
@@ -948,4 +1118,29 @@ TEST_F(TransportTest, TheTimedAuditionNoteReturnsAtOnceAndItsTimerEndsIt)
     note.play(60);
     EXPECT_FALSE(note.sounding());
     EXPECT_TRUE(backend.sentMessages().empty());
+
+    // A note the device refuses is said once, and its note off is neither sent nor said
+    // again: refused at once; or, behind a bank on an output paced as the real ones are,
+    // when its turn comes, its note off then waiting behind it and refused too.
+    ASSERT_TRUE(midi::testing::OpenDevicesByName(init, "DX7 Simulator Out", "DX7 Simulator In"));
+    for (const bool behindABank : {false, true}) {
+        SCOPED_TRACE(behindABank ? "refused when its turn comes" : "refused at once");
+        backend.clearSent();
+        svc.clear();
+        if (behindABank) {
+            backend.setPacedRate(3125);
+            ASSERT_EQ(midi::SendLongSysex(str(backend.dx7().bulkDump())), TransportResult::Ok);
+        }
+        backend.failSends(2, MidiResult::Error, behindABank ? 1 : 0);
+        note.play(60);
+        runUntil([&] { return !note.sounding() && !svc.messagesShown().empty(); });
+        platform::PauseWithEvents(2000);
+        midi::ProcessMidiInput();
+        EXPECT_FALSE(note.sounding());
+        ASSERT_EQ(svc.messagesShown().size(), 1U);
+        EXPECT_EQ(svc.messagesShown()[0].text, "Unspecified error");
+        EXPECT_EQ(backend.sentMessages().size(), behindABank ? 1U : 0U) << "nothing of the note went";
+        backend.failSends(0);
+        backend.setPacedRate(0);
+    }
 }

@@ -390,6 +390,50 @@ TEST_F(ManagerWindowTest, TheButtonsFollowThePortsAndTheSelectedSlot)
     QApplication::sendEvent(window.DataGrid1(), &del);
     EXPECT_EQ(banks.UsedBankCount(), 0);
     EXPECT_FALSE(window.button(QStringLiteral("Save"))->isEnabled());
+
+    {
+        // Another maker's data, sent with the Send button pressed from the keyboard and
+        // "Proceed anyway ?" answered OK: the synth gets every byte, every message sent is a
+        // monitor row and the status bar follows the send, as for any Manager send.
+        SCOPED_TRACE("other data sent after its question");
+        ports = {true, true, false};
+        std::int32_t other = -3;
+        (void)banks.AddSysex(std::string("\xF0\x43\x10\x01\x11\x41\xF7\xF0\x41\x10\x42\x12\xF7", 13), 13, other,
+                             "Other");
+        window.DataGrid1()->selectionModel()->setCurrentIndex(window.bankModel().index(0, 1),
+                                                              QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(window.button(QStringLiteral("Send"))->isEnabled());
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* send = window.findChild<QToolBar*>()->widgetForAction(window.button(QStringLiteral("Send")));
+        send->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), send);
+        midi::ProcessMidiInput();
+        const int before = static_cast<int>(data.MidiMessage.recordCount());
+        backend.clearSent();
+        ui.clear();
+        ui.answer(MsgAnswer::Ok);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        midi::ProcessMidiInput();
+        ASSERT_EQ(ui.messagesShown().size(), 1U);
+        EXPECT_EQ(ui.messagesShown()[0].text, "Your sysex may not be recognised by your synth. Proceed anyway ?");
+        ASSERT_EQ(backend.sentMessages().size(), 2U);
+        std::vector<std::string> rows;
+        data.MidiMessage.forEach([&](const platform::RowRef& r) {
+            rows.push_back(platform::Trim(r.text(midi::MonitorField::Message)));
+        });
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + before, rows.end()),
+                  (std::vector<std::string>{"Long Sysex sent: 240 67 16 1 17 65 247",
+                                            "Long Sysex sent: 240 65 16 66 18 247", "Midi output completed OK",
+                                            "Midi output completed OK"}));
+        std::vector<std::string> texts;
+        for (const auto& status : ui.statusHistory())
+            if (status.panel == 1)
+                texts.push_back(status.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"Please wait - sending Bank 1 to MIDI", "Bank 1 sent to MIDI"}));
+        window.hide();
+    }
 }
 
 TEST_F(ManagerWindowTest, NewLinesArriveInBatchesAtTheEnd)
