@@ -365,6 +365,7 @@ struct MidiTransferCommands::FileSend {
     std::uint32_t group = NewOutputGroup();
     std::size_t offered = 0;  // bytes handed to the stream
     std::size_t notSent = 0;  // of those, what did not go out
+    SendShortfall shortfall;  // and why, for a send that ends as a whole one
     // The messages the slices queued, and the reports told of them. A report may be told
     // while its slice is still being handed over (a question or a wait inside the hand-over
     // handles input), before the hand-over has counted its message: so the two are counted
@@ -463,7 +464,7 @@ void MidiTransferCommands::sendNextSlice()
     std::size_t refused = 0;
     std::size_t queued = 0;
     send.inSlice = true;
-    (void)SendSysexSlice(send.stream, send.bytes, send.offered, size, &refused, send.group, &queued);
+    (void)SendSysexSlice(send.stream, send.bytes, send.offered, size, &refused, send.group, &queued, &send.shortfall);
     send.inSlice = false;
     send.notSent += refused;
     send.offered += size;
@@ -495,6 +496,7 @@ void MidiTransferCommands::sliceReport(const platform::MidiOutputReport& report)
     send.bytesReported += report.size - report.bytesNotOut();
     if (report.outcome != platform::MidiOutputOutcome::Sent) {
         send.notSent += report.bytesNotOut();
+        send.shortfall.add(report);
         // The output closed or the MIDI system went away under it: nothing more can go.
         if (!objMIDIInit().MidiOutOpen || objMIDIInit().MidiSystemIsGone())
             send.endAsked = SendEnd::Cut;
@@ -628,7 +630,7 @@ void MidiTransferCommands::finishFileSend(SendEnd how)
         // not go, and the line below says so.
         send->stream.finish([&](platform::MidiPiece&& p) { unfinished += p.bytes.size(); });
     } else {
-        (void)EndSysexSlices(send->stream, &unfinished);
+        (void)EndSysexSlices(send->stream, &unfinished, 0, nullptr, &send->shortfall);
     }
     platform::SetBusyCursor(false);
 
@@ -659,12 +661,17 @@ void MidiTransferCommands::finishFileSend(SendEnd how)
         else
             platform::ShowStatusMessage(text);
     } else if (notSent > 0 && sent == 0) {
-        platform::ShowStatusMessage(title + " was not sent to Midi: its " +
-                                    plain(static_cast<std::int64_t>(notSent)) + " bytes form no whole MIDI message");
+        const SendShortfall& why = send->shortfall;
+        if (why.bytes(NotSent::NoMessage) == why.total())
+            platform::ShowStatusMessage(title + " was not sent to Midi: its " +
+                                        plain(static_cast<std::int64_t>(notSent)) + " bytes form no whole MIDI message");
+        else
+            platform::ShowStatusMessage(title + " was not sent to Midi (" + plain(static_cast<std::int64_t>(notSent)) +
+                                        " bytes): " + why.said());
     } else if (notSent > 0) {
         platform::ShowStatusMessage(title + " sent to Midi (" + platform::Str(sent) + ") bytes -" +
                                     platform::Str(static_cast<std::int64_t>(notSent)) +
-                                    " bytes could not be sent: they form no whole MIDI message");
+                                    " bytes could not be sent: " + send->shortfall.said());
     } else {
         // Shown for a second, while the program goes on; a text written meanwhile stays.
         platform::ShowStatusMessage(title + " sent to Midi (" + platform::Str(static_cast<std::int64_t>(total)) +

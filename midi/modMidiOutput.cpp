@@ -82,10 +82,6 @@ std::string describeLongWithin(std::string_view message)
     return text;
 }
 
-// Why bytes of a send did not go out.
-enum class NotSent : std::size_t { NoMessage = 0, QueueFull = 1, Refused = 2, Closed = 3, SystemGone = 4 };
-constexpr std::size_t kNotSentCauses = 5;
-
 // "1 byte", "6 bytes".
 std::string byteCount(std::size_t n) { return plain(static_cast<std::int64_t>(n)) + (n == 1 ? " byte" : " bytes"); }
 
@@ -118,57 +114,6 @@ NotSent causeOf(MidiResult r)
     }
 }
 
-// Why a queued message did not go whole: cut when the output closed (or the program's end
-// ended what was left), or refused by the device, or by the MIDI system going away.
-NotSent causeOf(const platform::MidiOutputReport& r)
-{
-    if (r.result == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone())
-        return NotSent::SystemGone;
-    return r.outcome == platform::MidiOutputOutcome::Cut ? NotSent::Closed : NotSent::Refused;
-}
-
-// The bytes of a send that did not go out, by cause.
-struct Shortfall {
-    std::array<std::size_t, kNotSentCauses> bytes{};
-
-    void add(NotSent cause, std::size_t n) { bytes[static_cast<std::size_t>(cause)] += n; }
-    [[nodiscard]] std::size_t total() const
-    {
-        std::size_t n = 0;
-        for (const std::size_t b : bytes)
-            n += b;
-        return n;
-    }
-    // Whatever the device or the system refused counts as cut by the system's going.
-    void systemGone()
-    {
-        for (std::size_t c = static_cast<std::size_t>(NotSent::QueueFull); c < kNotSentCauses; ++c)
-            bytes[static_cast<std::size_t>(NotSent::SystemGone)] += std::exchange(bytes[c], 0);
-    }
-    [[nodiscard]] bool anyRefused() const { return total() > bytes[static_cast<std::size_t>(NotSent::NoMessage)]; }
-    // Why the bytes did not go, as the end of a sentence: the cause, or with several each
-    // with its bytes ("6 bytes: they form no whole MIDI message; 4 bytes: ..."); "" when
-    // every byte went.
-    [[nodiscard]] std::string said() const
-    {
-        std::vector<std::string> parts;
-        for (std::size_t c = 0; c < kNotSentCauses; ++c)
-            if (bytes[c] > 0)
-                parts.push_back(causeText(static_cast<NotSent>(c), true));
-        if (parts.size() < 2)
-            return parts.empty() ? std::string() : parts.front();
-        std::string text;
-        for (std::size_t c = 0; c < kNotSentCauses; ++c) {
-            if (bytes[c] == 0)
-                continue;
-            if (!text.empty())
-                text += "; ";
-            text += byteCount(bytes[c]) + ": " + causeText(static_cast<NotSent>(c), true);
-        }
-        return text;
-    }
-};
-
 // A send whose report is still to come.
 struct QueuedSend {
     bool isLong = false;
@@ -197,14 +142,15 @@ std::map<std::uint32_t, std::function<void(const platform::MidiOutputReport&)>>&
 [[maybe_unused]] const bool g_reportsHandedOver = (SetOutputReportHandler(&OutputReported), true);
 
 // One line for each cause of the bytes of slices that did not go.
-void logNotSent(const Shortfall& shortfall)
+void logNotSent(const SendShortfall& shortfall)
 {
     for (std::size_t c = 0; c < kNotSentCauses; ++c) {
-        if (shortfall.bytes[c] == 0)
+        const auto cause = static_cast<NotSent>(c);
+        if (shortfall.bytes(cause) == 0)
             continue;
         MonitorLines line;
-        line[MonitorField::Message] = "Sysex slice: " + byteCount(shortfall.bytes[c]) + " not sent - " +
-                                      causeText(static_cast<NotSent>(c), true);
+        line[MonitorField::Message] =
+            "Sysex slice: " + byteCount(shortfall.bytes(cause)) + " not sent - " + causeText(cause, true);
         logLine(line);
     }
 }
@@ -235,7 +181,7 @@ MonitorLines sentLine(std::span<const std::uint8_t> message)
 // The stream's pieces sent one by one as the backend sends a stream, with why any bytes
 // did not go.
 struct StreamSent {
-    Shortfall shortfall;
+    SendShortfall shortfall;
     std::size_t sent = 0;     // messages sent or queued
     std::size_t pending = 0;  // of those, queued: each is told of by its report
 };
@@ -262,7 +208,7 @@ platform::MidiStreamParser::Sink pieceSender(platform::MidiBackend& backend, pla
 
 // What SendSysexSlice and EndSysexSlices give back and log of a stream's pieces sent.
 TransportResult sliceSent(StreamSent& out, bool wasOpen, std::size_t* bytesNotSent, std::size_t* pending,
-                          std::string* why)
+                          SendShortfall* shortfall)
 {
     if (out.sent > out.pending)
         PostMidiNotification(MidiEventKind::OutputDone);
@@ -274,8 +220,8 @@ TransportResult sliceSent(StreamSent& out, bool wasOpen, std::size_t* bytesNotSe
         *bytesNotSent = out.shortfall.total();
     if (pending)
         *pending = out.pending;
-    if (why)
-        *why = out.shortfall.said();
+    if (shortfall)
+        shortfall->add(out.shortfall);
     if (out.shortfall.total() == 0)
         return TransportResult::Ok;
     logNotSent(out.shortfall);
@@ -288,6 +234,62 @@ std::string MidiSystemStopped()
 {
     const platform::MidiBackend* backend = objMIDIInit().backend();
     return (backend ? backend->systemName() : std::string("MIDI")) + " stopped";
+}
+
+// ---- why bytes did not go out
+
+NotSent NotSentCauseOf(const platform::MidiOutputReport& report)
+{
+    if (report.result == MidiResult::NoDevice || objMIDIInit().MidiSystemIsGone())
+        return NotSent::SystemGone;
+    return report.outcome == platform::MidiOutputOutcome::Cut ? NotSent::Closed : NotSent::Refused;
+}
+
+std::size_t SendShortfall::total() const
+{
+    std::size_t n = 0;
+    for (const std::size_t b : m_bytes)
+        n += b;
+    return n;
+}
+
+void SendShortfall::add(const SendShortfall& other)
+{
+    for (std::size_t c = 0; c < kNotSentCauses; ++c)
+        m_bytes[c] += other.m_bytes[c];
+}
+
+void SendShortfall::add(const platform::MidiOutputReport& report)
+{
+    if (report.outcome != platform::MidiOutputOutcome::Sent)
+        add(NotSentCauseOf(report), report.bytesNotOut());
+}
+
+void SendShortfall::systemGone()
+{
+    for (std::size_t c = static_cast<std::size_t>(NotSent::QueueFull); c < kNotSentCauses; ++c)
+        m_bytes[static_cast<std::size_t>(NotSent::SystemGone)] += std::exchange(m_bytes[c], 0);
+}
+
+bool SendShortfall::anyRefused() const { return total() > bytes(NotSent::NoMessage); }
+
+std::string SendShortfall::said() const
+{
+    std::vector<std::string> parts;
+    for (std::size_t c = 0; c < kNotSentCauses; ++c)
+        if (m_bytes[c] > 0)
+            parts.push_back(causeText(static_cast<NotSent>(c), true));
+    if (parts.size() < 2)
+        return parts.empty() ? std::string() : parts.front();
+    std::string text;
+    for (std::size_t c = 0; c < kNotSentCauses; ++c) {
+        if (m_bytes[c] == 0)
+            continue;
+        if (!text.empty())
+            text += "; ";
+        text += byteCount(m_bytes[c]) + ": " + causeText(static_cast<NotSent>(c), true);
+    }
+    return text;
 }
 
 // ---- sending
@@ -350,7 +352,7 @@ TransportResult SendLongSysex(std::string_view message, std::function<void(Trans
 
 TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::uint8_t> buffer, std::size_t offset,
                                std::size_t length, std::size_t* bytesNotSent, std::uint32_t group,
-                               std::size_t* pending, std::string* why)
+                               std::size_t* pending, SendShortfall* shortfall)
 {
     platform::MidiBackend* backend = objMIDIInit().backend();
     if (offset > buffer.size())
@@ -363,14 +365,14 @@ TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::ui
         std::size_t lost = length;
         stream.finish([&](platform::MidiPiece&& p) { lost += p.bytes.size(); });
         out.shortfall.add(objMIDIInit().MidiSystemIsGone() ? NotSent::SystemGone : NotSent::Closed, lost);
-        return sliceSent(out, false, bytesNotSent, pending, why);
+        return sliceSent(out, false, bytesNotSent, pending, shortfall);
     }
     stream.feed(buffer.subspan(offset, length), pieceSender(*backend, {group, group != 0}, out));
-    return sliceSent(out, true, bytesNotSent, pending, why);
+    return sliceSent(out, true, bytesNotSent, pending, shortfall);
 }
 
 TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSent, std::uint32_t group,
-                               std::size_t* pending, std::string* why)
+                               std::size_t* pending, SendShortfall* shortfall)
 {
     platform::MidiBackend* backend = objMIDIInit().backend();
     StreamSent out;
@@ -381,7 +383,7 @@ TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSe
     }
     if (objMIDIInit().MidiSystemIsGone())
         out.shortfall.systemGone();
-    return sliceSent(out, false, bytesNotSent, pending, why);
+    return sliceSent(out, false, bytesNotSent, pending, shortfall);
 }
 
 std::uint32_t NewOutputGroup()
@@ -412,8 +414,8 @@ void OutputReported(const platform::MidiOutputReport& report)
         // Slices say in the monitor what the device or the system refused, as when the
         // refusal comes at once; their listener, if any, only counts.
         if (report.outcome == platform::MidiOutputOutcome::Refused) {
-            Shortfall refused;
-            refused.add(causeOf(report), report.bytesNotOut());
+            SendShortfall refused;
+            refused.add(NotSentCauseOf(report), report.bytesNotOut());
             logNotSent(refused);
         }
         const auto it = groupListeners().find(report.group);
@@ -430,7 +432,7 @@ void OutputReported(const platform::MidiOutputReport& report)
     QueuedSend send = std::move(it->second);
     queuedSends().erase(it);
     const bool whole = report.outcome == platform::MidiOutputOutcome::Sent;
-    const NotSent cause = causeOf(report);
+    const NotSent cause = NotSentCauseOf(report);
     // A refusal by the device is said in a box, as one at once would be; a cut by the
     // output closing or the system going is said by the closing or the system's notice,
     // and while the program closes no box may hold up its end: the monitor says those.
@@ -477,7 +479,7 @@ void SendBytes(std::span<const std::uint8_t> bytes,
                std::function<void(std::size_t notSent, const std::string& why)> done)
 {
     struct Run {
-        Shortfall shortfall;
+        SendShortfall shortfall;
         std::size_t pending = 0;
         bool handedOver = false;  // every message has been handed to the output
         std::function<void(std::size_t, const std::string&)> done;
@@ -532,8 +534,7 @@ void SendBytes(std::span<const std::uint8_t> bytes,
         queued.line[MonitorField::Message].clear();
         queued.line[MonitorField::RawMessage].clear();
         queued.reported = [run](const platform::MidiOutputReport& report) {
-            if (report.outcome != platform::MidiOutputOutcome::Sent)
-                run->shortfall.add(causeOf(report), report.bytesNotOut());
+            run->shortfall.add(report);
             if (--run->pending == 0 && run->handedOver)
                 run->finish();
         };

@@ -21,6 +21,7 @@
 #include "platform/midi/MidiBackend.h"
 #include "platform/midi/MidiStreamParser.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -56,6 +57,37 @@ constexpr std::int16_t kDumpBank = 9;
 // Why a send was cut when the MIDI system went away under it: "JACK stopped".
 [[nodiscard]] std::string MidiSystemStopped();
 
+// Why bytes of a send did not go out: they formed no whole message, the output's queue
+// was full, the device refused them, the output closed under them, or the MIDI system went.
+enum class NotSent : std::size_t { NoMessage = 0, QueueFull = 1, Refused = 2, Closed = 3, SystemGone = 4 };
+inline constexpr std::size_t kNotSentCauses = 5;
+
+// Why a queued message did not go whole (its report says it did not): cut when the output
+// closed or its send was ended, refused by the device, or cut by the MIDI system going.
+[[nodiscard]] NotSent NotSentCauseOf(const platform::MidiOutputReport& report);
+
+// The bytes of a send that did not go out, by cause, and how the user is told why.
+class SendShortfall {
+public:
+    void add(NotSent cause, std::size_t n) { m_bytes[static_cast<std::size_t>(cause)] += n; }
+    void add(const SendShortfall& other);
+    // What a report says did not go out (nothing for a message sent whole).
+    void add(const platform::MidiOutputReport& report);
+    [[nodiscard]] std::size_t bytes(NotSent cause) const { return m_bytes[static_cast<std::size_t>(cause)]; }
+    [[nodiscard]] std::size_t total() const;
+    // Bytes that were messages and still did not go (not merely no whole message).
+    [[nodiscard]] bool anyRefused() const;
+    // Whatever was refused or cut counts as cut by the MIDI system's going.
+    void systemGone();
+    // Why the bytes did not go, as the end of a sentence: the cause, or with several each
+    // with its bytes ("6 bytes: they form no whole MIDI message; 4 bytes: the device
+    // refused them"); "" when every byte went.
+    [[nodiscard]] std::string said() const;
+
+private:
+    std::array<std::size_t, kNotSentCauses> m_bytes{};
+};
+
 // One sender's slices: a message that a slice leaves unfinished waits here for the same
 // sender's next slice. Every sender (a file send, a slot sent byte for byte) keeps its
 // own, so a send started during another's pause never cuts the other's messages.
@@ -73,15 +105,14 @@ using SysexSliceStream = platform::MidiStreamParser;
 // the stream, reporting a message it left unfinished. bytesNotSent, when given, receives
 // the number of bytes the call could not send; pending the number of messages still
 // queued, each told of to the group's listener (ListenToOutputGroup) once it has gone, or
-// not; why, why those bytes did not go, as the end of a sentence ("they form no whole
-// MIDI message"; "" when every byte went).
+// not; shortfall, when given, adds those bytes with why they did not go.
 [[nodiscard]] TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::uint8_t> buffer,
                                              std::size_t offset, std::size_t length,
                                              std::size_t* bytesNotSent = nullptr, std::uint32_t group = 0,
-                                             std::size_t* pending = nullptr, std::string* why = nullptr);
+                                             std::size_t* pending = nullptr, SendShortfall* shortfall = nullptr);
 [[nodiscard]] TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSent = nullptr,
                                              std::uint32_t group = 0, std::size_t* pending = nullptr,
-                                             std::string* why = nullptr);
+                                             SendShortfall* shortfall = nullptr);
 
 // A group of output messages of its own (never 0), told of to its listener (below) and
 // ended together (EndOutputGroup).

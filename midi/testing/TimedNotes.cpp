@@ -23,18 +23,30 @@ std::int64_t PlayOutTimedNotes(std::int64_t maxMs)
     return loop.nowMs() - start;
 }
 
+namespace {
+
+// Longer than any request sequence or file send of a test, on the program's clock: a
+// sequence or send that never ends fails the test's next checks instead of hanging it.
+constexpr std::int64_t kLongestWaitMs = 15 * 60 * 1000;
+
+}  // namespace
+
 void WaitForRequestEnd()
 {
-    while (RequestSequenceActive())
-        platform::eventLoop().processEvents(10);
+    platform::EventLoop& loop = platform::eventLoop();
+    const std::int64_t start = loop.nowMs();
+    while (RequestSequenceActive() && loop.nowMs() - start < kLongestWaitMs)
+        loop.processEvents(10);
 }
 
 void WaitForFileSendEnd(const MidiTransferCommands& commands)
 {
     // A slice ends when the output says so, in the input queue.
-    while (commands.sendingFile()) {
+    platform::EventLoop& loop = platform::eventLoop();
+    const std::int64_t start = loop.nowMs();
+    while (commands.sendingFile() && loop.nowMs() - start < kLongestWaitMs) {
         ProcessMidiInput();
-        platform::eventLoop().processEvents(10);
+        loop.processEvents(10);
     }
 }
 

@@ -19,11 +19,12 @@ std::int64_t PlayOutTimedNotes(std::int64_t maxMs = 60'000);
 [[nodiscard]] bool TimedNotesPlaying();
 
 // A Receive returns while its request waits: runs the program's event loop until the
-// request sequence (its wait, its questions and what its reply brings) has ended.
+// request sequence (its wait, its questions and what its reply brings) has ended, or for
+// 15 minutes of the program's clock at most.
 void WaitForRequestEnd();
 
 // Midi > Send > File returns while the file goes out: runs the program's event loop until
-// the send has ended.
+// the send has ended, or for 15 minutes of the program's clock at most.
 void WaitForFileSendEnd(const MidiTransferCommands& commands);
 
 }  // namespace midi::testing

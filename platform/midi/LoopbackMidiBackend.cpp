@@ -36,6 +36,13 @@ void LoopbackMidiBackend::failSends(int count, MidiResult code, int after)
     m_failAfter = after;
 }
 
+void LoopbackMidiBackend::refuseQueueing(int count, MidiResult code, int after)
+{
+    m_refuseCount = count;
+    m_refuseCode = code;
+    m_refuseAfter = after;
+}
+
 void LoopbackMidiBackend::loseSystem(bool tell)
 {
     m_systemGone = true;
@@ -238,6 +245,12 @@ MidiResult LoopbackMidiBackend::writeMessage(std::span<const std::uint8_t> messa
     queued = false;
     if (m_pacedRate == 0 && m_lane.idle())
         return record(message);
+    if (m_refuseAfter > 0) {
+        --m_refuseAfter;
+    } else if (m_refuseCount > 0) {
+        --m_refuseCount;
+        return m_refuseCode;
+    }
     const MidiResult r = m_lane.enqueue(message, ticket, tag.group, m_pacedRate > 0);
     queued = r == MidiResult::NoError;
     return r;

@@ -49,6 +49,9 @@ public:
     void setEcho(bool echo) { m_echo = echo; }
     // After `after` more sends have gone out, the next count sends fail with this code.
     void failSends(int count, MidiResult code = MidiResult::NotReady, int after = 0);
+    // On a paced output: after `after` more messages are queued, the next count are refused
+    // with this code as they are sent, as an output whose queue is full refuses them.
+    void refuseQueueing(int count, MidiResult code = MidiResult::NotReady, int after = 0);
     // From now on output is queued and goes out on the program's clock, System Exclusive
     // data in pieces of SysexPacer::kChunkBytes at bytesPerSecond, each message reported
     // once it has gone; 0 sends each message at once, in the call that sends it.
@@ -150,6 +153,9 @@ private:
     int m_failCount = 0;
     int m_failAfter = 0;
     MidiResult m_failCode = MidiResult::NotReady;
+    int m_refuseCount = 0;
+    int m_refuseAfter = 0;
+    MidiResult m_refuseCode = MidiResult::NotReady;
     bool m_systemGone = false;
     MidiEventReceiver* m_systemReceiver = nullptr;
 

@@ -762,11 +762,13 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
     }
     {
         // Three slices, each of program changes, a lone F7h (no message), a tune request and a
-        // 294-byte message. The lone F7h sends the hand-over to the input, where an unasked
-        // voice dump waits; its question stays on screen while the wire takes none, some or all
-        // of the slice, so the slice's reports are told after the hand-over has counted its
-        // messages, partly before, or all before. Whichever slice it comes in, the send ends,
-        // whole and counted, and the next one is taken.
+        // 294-byte message. One slice's tune request is refused at once, as an output whose
+        // queue is full refuses it, which sends the hand-over to the input (has the MIDI system
+        // gone?), where an unasked voice dump waits; its question stays on screen while the wire
+        // takes none, some or all of the slice, so the slice's reports are told after the
+        // hand-over has counted its messages, partly before, or all before. Whichever slice it
+        // comes in, the send ends, whole and counted, each cause said, and the next one is
+        // taken.
         SCOPED_TRACE("reports told while a slice is handed over");
         std::string slice;
         for (int i = 0; i < 1900; ++i)
@@ -808,13 +810,15 @@ TEST_F(TransfersTest, OnAPacedOutputSendsReturnAtOnceAndTheOutputTellsWhatWent)
                 if (questions == 0 && !holdInput && backend.sentMessages().size() == (row.slice - 1) * 1902)
                     offerDump();
             });
+            backend.refuseQueueing(1, platform::MidiResult::NotReady, static_cast<int>((row.slice - 1) * 1902 + 1900));
             svc.answerFile(path);
             commands.mnuMIDIsend_Click(2);
             ASSERT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 10000)) << "the send ended";
             EXPECT_EQ(questions, 1);
-            EXPECT_EQ(backend.sentMessages().size(), 3U * 1902);
-            EXPECT_TRUE(statusShown("changes.syx sent to Midi ( 12285) bytes - 3 bytes could not be sent: they form "
-                                    "no whole MIDI message"));
+            EXPECT_EQ(backend.sentMessages().size(), 3U * 1902 - 1);
+            EXPECT_TRUE(statusShown("changes.syx sent to Midi ( 12284) bytes - 4 bytes could not be sent: 3 bytes: "
+                                    "they form no whole MIDI message; 1 byte: the MIDI output's queue is full - wait "
+                                    "until what is queued has gone out, then send again"));
         }
         svc.whileMessageShown({});
         svc.onProcessEvents([](std::int64_t) { midi::ProcessMidiInput(); });

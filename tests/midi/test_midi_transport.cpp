@@ -345,11 +345,11 @@ TEST_F(TransportTest, SlicesOfAFileAreJoinedIntoWholeMessages)
     // Bytes that form no message are reported, not dropped silently, and said as such.
     const Bytes junk = {0x01, 0x02, 0xF0, 0x43};
     std::size_t notSent = 0;
-    std::string why;
+    midi::SendShortfall why;
     EXPECT_EQ(midi::SendSysexSlice(stream, junk, 0, junk.size(), &notSent, 0, nullptr, &why),
               TransportResult::Failed);
     EXPECT_EQ(notSent, 2U);
-    EXPECT_EQ(why, "they form no whole MIDI message");
+    EXPECT_EQ(why.said(), "they form no whole MIDI message");
     EXPECT_EQ(midi::EndSysexSlices(stream), TransportResult::Failed);
     EXPECT_EQ(monitorCount("Sysex slice: "), 2U);
     EXPECT_EQ(lastMessage(), "Sysex slice: 2 bytes not sent - they form no whole MIDI message");
@@ -361,12 +361,14 @@ TEST_F(TransportTest, SlicesOfAFileAreJoinedIntoWholeMessages)
         midi::ProcessMidiInput();
         log().MidiMessage.clear();
         const Bytes slice = {0x01, 0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00};
+        why = {};
         EXPECT_EQ(midi::SendSysexSlice(stream, slice, 0, slice.size(), &notSent, 0, nullptr, &why),
                   TransportResult::Failed);
         EXPECT_EQ(notSent, 7U);
         const std::string full =
             "the MIDI output's queue is full - wait until what is queued has gone out, then send again";
-        EXPECT_EQ(why, "1 byte: they form no whole MIDI message; 6 bytes: " + full);
+        EXPECT_EQ(why.said(), "1 byte: they form no whole MIDI message; 6 bytes: " + full);
+        EXPECT_EQ(why.bytes(midi::NotSent::QueueFull), 6U);
         EXPECT_EQ(monitorMessages(), (std::vector<std::string>{"Sysex slice: 1 byte not sent - they form no whole "
                                                                "MIDI message",
                                                                "Sysex slice: 6 bytes not sent - " + full}));
