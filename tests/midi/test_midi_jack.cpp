@@ -1357,12 +1357,14 @@ TEST_F(MidiOverJack, DamagedDumpsAreKeptAsReceivedAndOnlyWhatWasReallyLostIsRepo
         // Everything of the row is in once its mark has come.
         std::vector<std::string> lines = linesUntil(from, mark, 60s);
         midi::testing::WaitForRequestEnd();
-        ASSERT_EQ(lines.empty() ? "" : lines.back(), mark) << "the row's end arrived";
-        lines.pop_back();
-        EXPECT_EQ(sender.refused() > refusedBefore, row.refused);
+        // The request's own lines: the report that it has gone may come after the sender's
+        // first events, even after the row's mark.
         std::erase_if(lines, [](const std::string& l) {
             return l.rfind("Long Sysex sent", 0) == 0 || l == "Midi output completed OK";
         });
+        ASSERT_EQ(lines.empty() ? "" : lines.back(), mark) << "the row's end arrived";
+        lines.pop_back();
+        EXPECT_EQ(sender.refused() > refusedBefore, row.refused);
         EXPECT_EQ(lines, row.lines);
         if (row.kept.empty()) {
             EXPECT_EQ(windows.sysexSlots.stored.size(), stored) << "nothing kept";
