@@ -1,5 +1,5 @@
-// Brevane - MIDI start-up and re-configuration: the devices, the synthesizer type, and
-// finding the synthesizer by asking each device number for its bank; opening the
+// Brevane - MIDI start-up and re-configuration: the backend, the devices, the synthesizer
+// type, and finding the synthesizer by asking each device number for its bank; opening the
 // configured devices, and the bank-half settings, sent to the instrument as they change.
 #include "midi/clsMIDIInit.h"
 
@@ -403,6 +403,27 @@ void clsMIDIInit::keepStartupBank(const std::string& bank)
                 "It is kept in Sysex Bank " + std::to_string(slot) +
                 " of the MIDI Manager, from where it can be saved.",
             platform::MsgStyle::Exclamation, "DX7 Bank Received");
+}
+
+// ---- the backend, whose news and reports go to the input queue, and its reply time-out
+
+void clsMIDIInit::setBackend(platform::MidiBackend* backend)
+{
+    // The input queue lives for the run: nothing to undo when the backend changes or
+    // this object goes.
+    m_backend = backend;
+    if (m_backend) {
+        m_backend->setSystemReceiver(&midiInputQueue());
+        m_backend->setOutputReceiver(&midiInputQueue());
+    }
+    setMIDITimeout(m_timeout);
+}
+
+void clsMIDIInit::setMIDITimeout(std::int32_t ms)
+{
+    m_timeout = ms;
+    if (m_backend)
+        m_backend->setSysexQuietLimit(std::chrono::milliseconds(ms >= kSeriesTimeoutMs ? ms : kMkITimeoutMs));
 }
 
 // ---- opening the devices

@@ -1,9 +1,7 @@
-// Brevane - the MIDI settings and devices of the program. Opening the devices, and the
-// settings sent to the instrument as they change, are in MidiStartup.cpp.
+// Brevane - the MIDI settings and devices of the program. The backend, opening the devices,
+// and the settings sent to the instrument as they change, are in MidiStartup.cpp.
 #include "midi/clsMIDIInit.h"
 
-#include "midi/MidiSetupRules.h"
-#include "midi/modMidiInput.h"
 #include "platform/Services.h"
 #include "platform/StatusHelpers.h"
 #include "platform/VbText.h"
@@ -72,26 +70,7 @@ clsMIDIInit::~clsMIDIInit()
         g_installed = nullptr;
 }
 
-void clsMIDIInit::setBackend(platform::MidiBackend* backend)
-{
-    // The input queue lives for the run: nothing to undo when the backend changes or
-    // this object goes.
-    m_backend = backend;
-    if (m_backend) {
-        m_backend->setSystemReceiver(&midiInputQueue());
-        m_backend->setOutputReceiver(&midiInputQueue());
-    }
-    setMIDITimeout(m_timeout);
-}
-
 // ---- properties
-
-void clsMIDIInit::setMIDITimeout(std::int32_t ms)
-{
-    m_timeout = ms;
-    if (m_backend)
-        m_backend->setSysexQuietLimit(std::chrono::milliseconds(ms >= kSeriesTimeoutMs ? ms : kMkITimeoutMs));
-}
 
 double clsMIDIInit::MIDIInStartTime() const
 {
