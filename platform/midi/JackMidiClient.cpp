@@ -252,10 +252,13 @@ struct JackMidiClient::Impl {
                 for (const char** n = names; *n != nullptr; ++n)
                     ports->emplace_back(*n);
                 jack_free(static_cast<void*>(names));
-            } else if (jack_port_connected(p) == 0) {
-                // No list: no connection, unless the client's own count says otherwise
-                // (then the server could not be asked, and the ports stay unknown).
+            } else if (const char** own = jack_port_get_connections(p); own == nullptr) {
+                // No list: no connection, unless the client's own list (kept under its
+                // lock) says otherwise; then the server could not be asked, and where the
+                // port sends stays unknown.
                 ports.emplace();
+            } else {
+                jack_free(static_cast<void*>(own));
             }
         }
         wire->setDestinations(laneId, wireOwner, std::move(ports));
