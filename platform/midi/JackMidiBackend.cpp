@@ -71,12 +71,12 @@ public:
 
     // Queues a whole message (see JackMidiClient::enqueue).
     [[nodiscard]] MidiResult queue(std::span<const std::uint8_t> message, std::uint64_t ticket, std::uint32_t group,
-                                   bool paced)
+                                   bool paced, QueuedBy by)
     {
         const auto c = client();
         if (!c)
             return MidiResult::InvalidHandle;
-        return c->enqueue(message, ticket, group, paced);
+        return c->enqueue(message, ticket, group, paced, by);
     }
     void cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result)
     {
@@ -118,7 +118,7 @@ protected:
     // The file player's messages: as they come, told of to nobody.
     [[nodiscard]] MidiResult write(std::span<const std::uint8_t> message) override
     {
-        return queue(message, 0, 0, false);
+        return queue(message, 0, 0, false, QueuedBy::Player);
     }
 
 private:
@@ -318,7 +318,7 @@ struct JackMidiBackend::Impl final : PortBackendCore, JackMidiClient::InputHandl
         if (serverGone() || mapper->serverGone())
             return MidiResult::NoDevice;
         if (outputOpen && outputOnMapper)
-            return mapper->queue(message, ticket, group, true);
+            return mapper->queue(message, ticket, group, true, QueuedBy::Program);
         if (!out || !outputOpen)
             return MidiResult::InvalidHandle;
         return out->enqueue(message, ticket, group, true);
@@ -483,9 +483,10 @@ void JackMidiBackend::closeOutput()
 {
     if (!m_impl->outputOpen)
         return;
-    // A System Exclusive message going out ends after its piece, with F7h, and those not
-    // begun stay; the short messages queued (the notes' releases) still go.
-    m_impl->cancelProgramOutput([](const OutgoingMessage& m) { return m.sysex; }, MidiResult::InvalidHandle);
+    // The output's own System Exclusive messages end: the one going out after its piece,
+    // with F7h, those not begun without a byte (each reported Cut); its short messages
+    // (the notes' releases) still go, and so do the file player's on the Mapper.
+    m_impl->cancelProgramOutput(&OutputLane::endsAtClose, MidiResult::InvalidHandle);
     if (m_impl->outputOnMapper)
         (void)m_impl->mapper->drain(std::chrono::milliseconds(1000));
     if (m_impl->endOutput(*m_impl->mapper) && m_impl->out)

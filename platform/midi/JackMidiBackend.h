@@ -32,8 +32,11 @@
 // pieces paced to the wire speed of DIN MIDI by default (SysexPacer.h); what reached the
 // server's buffers counts as gone out. The output and the Mapper share one wire
 // (OutputLane.h): while a System Exclusive message is partly out on one, the other sends
-// nothing. Closing the output ends a System Exclusive message going out after its piece,
-// with F7h, and drops those not begun; the short messages queued still go.
+// nothing, as long as the two are connected with a port in common (each client's
+// port-connect callback has the connections asked anew). Closing the output ends the
+// program's System Exclusive message going out after its piece, with F7h, and drops its
+// others not begun; its short messages queued still go, and the file player's messages on
+// the Mapper are not touched.
 //
 // An open input or output stays connected with the port it was opened on until that
 // port's client leaves; opening it again connects it anew (inputConnected()).

@@ -2,6 +2,7 @@
 #include "platform/midi/JackMidiClient.h"
 
 #include "platform/midi/JackLossWatch.h"
+#include "platform/midi/JackPeriodWriter.h"
 #include "platform/midi/SpscByteRing.h"
 
 #include <jack/jack.h>
@@ -63,6 +64,16 @@ std::span<const std::uint8_t> bytesOf(const T& value)
     return {reinterpret_cast<const std::uint8_t*>(&value), sizeof value};
 }
 
+// An output port's buffer in one period, as JackPeriodWriter writes to it.
+struct PortBuffer {
+    void* buffer;
+    [[nodiscard]] std::size_t maxEventSize() const { return jack_midi_max_event_size(buffer); }
+    [[nodiscard]] std::uint8_t* reserve(std::uint32_t frame, std::size_t bytes) const
+    {
+        return jack_midi_event_reserve(buffer, frame, bytes);
+    }
+};
+
 }  // namespace
 
 struct JackMidiClient::Impl {
@@ -92,6 +103,14 @@ struct JackMidiClient::Impl {
     OutputLane lane;
     OutputWire* wire = nullptr;
     int laneId = 0;
+    std::uint64_t wireOwner = 0;  // the port's token on its wire lane
+    // Set by the server's port-connect callback: the reporter asks for the port's
+    // connections anew.
+    std::atomic<bool> connectionsChanged{false};
+    // Held around every request to the server made off the program's thread and those it
+    // may meet there (connect, connectedTo): libjack's requests of one client must not
+    // interleave.
+    std::mutex requestMutex;
     OutputLane::ReportSink sink;
     sem_t reportWake{};
     std::thread reporter;
@@ -201,41 +220,48 @@ struct JackMidiClient::Impl {
         // Every client of the server sees the same frame time in a period: in periods, it
         // names the period on the wire shared with the program's other clients.
         const std::uint32_t cycle = frames > 0 ? jack_last_frame_time(client) / frames : 0;
-        jack_nframes_t frame = 0;
-        bool any = false;
-        std::size_t written = 0;
-        // System Exclusive data takes at most half of a period's buffer: an instrument's
-        // port that merges this port's events with another's has room for both.
-        const std::size_t sysexBudget =
-            std::max(bufferBytes.load(std::memory_order_relaxed) / 2, SysexPacer::kChunkBytes);
-        (void)lane.serve(Clock::now(), wire, laneId, cycle,
-                         [&](std::span<const std::uint8_t> bytes, bool sysexStart, bool mayCut) {
-                             OutputLane::Piece piece;
-                             // A System Exclusive message begun here stands after whatever
-                             // another port sends in this period.
-                             if (sysexStart && frames > 0)
-                                 frame = std::max(frame, frames - 1);
-                             const std::size_t room = jack_midi_max_event_size(buffer);
-                             // System Exclusive data goes in events no larger than a paced
-                             // piece: a JACK 1 client that merges a port's events with
-                             // another's can fail on an event that fills a whole buffer.
-                             std::size_t n = mayCut ? std::min(bytes.size(), SysexPacer::kChunkBytes) : bytes.size();
-                             if (mayCut && written >= sysexBudget)
-                                 return piece;
-                             if (n > room) {
-                                 if (!mayCut || any || room == 0)
-                                     return piece;
-                                 n = room;
-                             }
-                             jack_midi_data_t* out = jack_midi_event_reserve(buffer, frame, n);
-                             if (out == nullptr)
-                                 return piece;
-                             std::memcpy(out, bytes.data(), n);
-                             any = true;
-                             written += n;
-                             piece.taken = n;
-                             return piece;
-                         });
+        PortBuffer port{buffer};
+        JackPeriodWriter<PortBuffer> writer(port, frames, bufferBytes.load(std::memory_order_relaxed));
+        (void)lane.serve(Clock::now(), wire, laneId, cycle, writer);
+    }
+
+    // ---- the port's destinations (never the process thread)
+
+    static void onPortConnect(jack_port_id_t, jack_port_id_t, int, void* arg)
+    {
+        // On a JACK thread that may be the process thread: only a flag and a wake-up.
+        auto* self = static_cast<Impl*>(arg);
+        self->connectionsChanged.store(true);
+        ::sem_post(&self->reportWake);
+    }
+
+    // Tells the wire the ports the open output port sends to now.
+    void refreshDestinations()
+    {
+        if (wire == nullptr)
+            return;
+        std::lock_guard lock(requestMutex);
+        jack_port_t* p = port.load();
+        if (p == nullptr)
+            return;
+        std::optional<std::vector<std::string>> ports;
+        if (!gone.load()) {
+            const char** names = jack_port_get_all_connections(client, p);
+            if (names != nullptr) {
+                ports.emplace();
+                for (const char** n = names; *n != nullptr; ++n)
+                    ports->emplace_back(*n);
+                jack_free(static_cast<void*>(names));
+            } else if (const char** own = jack_port_get_connections(p); own == nullptr) {
+                // No list: no connection, unless the client's own list (kept under its
+                // lock) says otherwise; then the server could not be asked, and where the
+                // port sends stays unknown.
+                ports.emplace();
+            } else {
+                jack_free(static_cast<void*>(own));
+            }
+        }
+        wire->setDestinations(laneId, wireOwner, std::move(ports));
     }
 
     // ---- the reporter thread
@@ -252,6 +278,8 @@ struct JackMidiClient::Impl {
                 lane.abandon(MidiResult::NoDevice, sink);
             } else {
                 lane.maintain(sink);
+                if (connectionsChanged.exchange(false))
+                    refreshDestinations();
             }
         }
         lane.maintain(sink);
@@ -361,7 +389,9 @@ std::unique_ptr<JackMidiClient> JackMidiClient::open(const std::string& name, Di
         return nullptr;
     Impl* d = impl.get();
     if (jack_set_process_callback(d->client, &Impl::process, d) != 0 ||
-        jack_set_buffer_size_callback(d->client, &Impl::onBufferSize, d) != 0) {
+        jack_set_buffer_size_callback(d->client, &Impl::onBufferSize, d) != 0 ||
+        (direction == Direction::Output &&
+         jack_set_port_connect_callback(d->client, &Impl::onPortConnect, d) != 0)) {
         jack_client_close(d->client);
         return nullptr;
     }
@@ -445,12 +475,17 @@ MidiResult JackMidiClient::openPort(const std::string& portName, InputHandler* h
         }
         d.lane.reopen();
         d.lane.pacer().restart();
-        // A client that went with its server may have left its lane waiting or holding.
+        // The lane is this port's from now on, whatever a client that went with its
+        // server left on it (waiting, or holding the wire).
         if (d.wire)
-            d.wire->forget(d.laneId);
+            d.wireOwner = d.wire->attach(d.laneId);
+        d.connectionsChanged.store(false);
         d.reporter = std::thread([&d] { d.reportLoop(); });
     }
     d.port.store(port);
+    // A new port sends nowhere yet.
+    if (!input)
+        d.refreshDestinations();
     return MidiResult::NoError;
 }
 
@@ -479,8 +514,10 @@ void JackMidiClient::closePort()
         d.stopReporting();
         // What did not leave in time never will from this port.
         d.lane.abandon(serverGone() ? MidiResult::NoDevice : MidiResult::InvalidHandle, d.sink);
+        // The lane is let go only while it is still this port's: a client that stands in
+        // for this one after its server came back may use it already.
         if (d.wire)
-            d.wire->forget(d.laneId);
+            d.wire->detach(d.laneId, d.wireOwner);
     }
     if (!serverGone())
         (void)jack_port_unregister(d.client, port);
@@ -497,19 +534,27 @@ MidiResult JackMidiClient::connect(const std::string& otherPort)
     if (serverGone())
         return MidiResult::NoDevice;
     const char* own = jack_port_name(port);
-    const int r = d.direction == Direction::Input ? jack_connect(d.client, otherPort.c_str(), own)
-                                                  : jack_connect(d.client, own, otherPort.c_str());
-    if (r == 0 || r == EEXIST)
-        return MidiResult::NoError;
-    return MidiResult::NoDevice;
+    int r = 0;
+    {
+        std::lock_guard lock(d.requestMutex);
+        r = d.direction == Direction::Input ? jack_connect(d.client, otherPort.c_str(), own)
+                                            : jack_connect(d.client, own, otherPort.c_str());
+    }
+    if (r != 0 && r != EEXIST)
+        return MidiResult::NoDevice;
+    // What is sent next already knows where the port goes.
+    if (d.direction == Direction::Output)
+        d.refreshDestinations();
+    return MidiResult::NoError;
 }
 
 bool JackMidiClient::connectedTo(const std::string& otherPort) const
 {
-    const Impl& d = *m_impl;
+    Impl& d = *m_impl;
     jack_port_t* port = d.port.load();
     if (port == nullptr || serverGone())
         return false;
+    std::lock_guard lock(d.requestMutex);
     const char** names = jack_port_get_all_connections(d.client, port);
     if (names == nullptr)
         return false;
@@ -531,14 +576,14 @@ void JackMidiClient::setWire(OutputWire* wire, int lane)
 void JackMidiClient::setSysexRate(int bytesPerSecond) { m_impl->lane.pacer().setRate(bytesPerSecond); }
 
 MidiResult JackMidiClient::enqueue(std::span<const std::uint8_t> message, std::uint64_t ticket, std::uint32_t group,
-                                   bool paced)
+                                   bool paced, QueuedBy by)
 {
     Impl& d = *m_impl;
     if (d.direction != Direction::Output || d.port.load() == nullptr)
         return MidiResult::InvalidHandle;
     if (serverGone())
         return MidiResult::NoDevice;
-    return d.lane.enqueue(message, ticket, group, paced);
+    return d.lane.enqueue(message, ticket, group, paced, by);
 }
 
 void JackMidiClient::cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result)

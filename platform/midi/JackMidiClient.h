@@ -20,10 +20,13 @@
 // the process thread serves: it moves each message into the port's buffer with
 // jack_midi_event_reserve, as one event where it fits into the period's buffer and in
 // pieces over several periods where it does not fit even into an empty one; paced System
-// Exclusive data goes in pieces at the wire speed of DIN MIDI. The client's reporter
-// thread reports what has gone to the sink given, and frees it. With a wire shared with
-// the program's other clients, no event of this port is merged into another's System
-// Exclusive message, nor another's into one of this port's.
+// Exclusive data goes in pieces at the wire speed of DIN MIDI (JackPeriodWriter.h says how
+// a period's buffer is filled). The client's reporter thread reports what has gone to the
+// sink given, and frees it. With a wire shared with the program's other clients, no event
+// of this port is merged into another's System Exclusive message, nor another's into one
+// of this port's, where the two ports reach one instrument: the wire knows the ports this
+// one sends to, asked of the server when it opens and connects, and again on the reporter
+// thread whenever the server tells of a connection made or broken.
 //
 // The client never starts a server. When the server goes away (jack_on_shutdown) the
 // client is offline for good: nothing more arrives, writes fail, and it is only closed;
@@ -117,14 +120,16 @@ public:
     // ---- output (set the sink, the wire and the rate before the port opens)
     // Where the reports of queued messages go, on the reporter thread.
     void setReportSink(OutputLane::ReportSink sink);
-    // The wire this port shares with the program's other ports, and its lane on it.
+    // The wire this port shares with the program's other ports, and its lane on it: the
+    // port takes the lane when it opens and lets it go when it closes, unless another
+    // client has taken it meanwhile.
     void setWire(OutputWire* wire, int lane);
     // Bytes per second at which paced System Exclusive data goes (at least 100).
     void setSysexRate(int bytesPerSecond);
     // Queues a whole message to leave in the next periods: NoError, InvalidHandle without
     // an open port, NoDevice once the server has gone, NotReady when the queue is full.
     [[nodiscard]] MidiResult enqueue(std::span<const std::uint8_t> message, std::uint64_t ticket,
-                                     std::uint32_t group, bool paced);
+                                     std::uint32_t group, bool paced, QueuedBy by = QueuedBy::Program);
     // Ends the queued messages which() picks (OutputLane::cancel).
     void cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result);
     // Waits until everything queued has gone, for at most limit; true when it has.

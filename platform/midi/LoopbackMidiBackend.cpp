@@ -163,9 +163,10 @@ MidiResult LoopbackMidiBackend::openOutput(int id)
 void LoopbackMidiBackend::closeOutput()
 {
     if (m_outputOpen && !m_lane.idle()) {
-        // As a real output closes: a System Exclusive message going out ends with F7h, those
-        // not begun are dropped, and the short messages still go.
-        m_lane.cancel([](const OutgoingMessage& m) { return m.sysex; }, MidiResult::InvalidHandle);
+        // As a real output closes: its System Exclusive message going out ends with F7h,
+        // its others not begun are dropped, and its short messages still go. (The file
+        // player's messages never share this lane: they go to the recording Mapper.)
+        m_lane.cancel(&OutputLane::endsAtClose, MidiResult::InvalidHandle);
         servePaced(true);
     }
     if (m_outputOpen && m_outputId == kMidiMapperId)

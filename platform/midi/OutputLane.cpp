@@ -3,36 +3,50 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace platform {
 namespace {
 
-constexpr std::uint64_t kByte = 0xFF;
 constexpr std::uint8_t kSysexStart = 0xF0;
 
-std::uint64_t holderOf(std::uint64_t s) { return (s >> 40) & kByte; }
-std::uint64_t releaserOf(std::uint64_t s) { return (s >> 32) & kByte; }
-std::uint32_t cycleOf(std::uint64_t s) { return static_cast<std::uint32_t>(s); }
+std::uint32_t bit(int lane) { return std::uint32_t{1} << lane; }
 
 }  // namespace
 
 // ---------------------------------------------------------------- the wire
 
-bool OutputWire::settled(std::uint64_t state, int lane, std::uint32_t cycle) const
+std::uint32_t OutputWire::sharers(int lane) const
 {
-    // Another lane's message ended lately: its last piece may still be on its way.
-    const std::uint64_t releaser = releaserOf(state);
-    return releaser == kFree || releaser == static_cast<std::uint64_t>(lane) ||
-           cycle - cycleOf(state) >= kSettlePeriods;
+    const std::uint32_t apart = m_apart.load();
+    std::uint32_t mask = 0;
+    for (int other = 0; other < kLanes; ++other)
+        if (other != lane && (apart & bit(lane * kLanes + other)) == 0)
+            mask |= bit(other);
+    return mask;
 }
 
-bool OutputWire::othersFirst(int lane) const
+bool OutputWire::share(int a, int b) const { return a != b && (sharers(a) & bit(b)) != 0; }
+
+bool OutputWire::settled(std::uint32_t sharing, std::uint32_t cycle) const
+{
+    // A lane that shares a destination let the wire go lately: its last piece may still
+    // be on its way.
+    for (int other = 0; other < kLanes; ++other) {
+        const std::uint32_t released = m_releasedIn[other].load();
+        if ((sharing & bit(other)) != 0 && released != 0 && cycle - (released - 1) < kSettlePeriods)
+            return false;
+    }
+    return true;
+}
+
+bool OutputWire::othersFirst(int lane, std::uint32_t sharing) const
 {
     // A lane that waits for the wire (or takes its turn) goes before another starts a
     // message of its own; of two that wait, the one waiting longer (or the lower) first.
     const std::uint32_t mine = m_waitingSince[lane].load();
     for (int other = 0; other < kLanes; ++other) {
-        if (other == lane)
+        if ((sharing & bit(other)) == 0)
             continue;
         const std::uint32_t since = m_waitingSince[other].load();
         if (since != 0 && (mine == 0 || since < mine || (since == mine && other < lane)))
@@ -43,9 +57,10 @@ bool OutputWire::othersFirst(int lane) const
 
 bool OutputWire::othersWaitingFor(int lane, std::uint32_t cycle, std::uint32_t periods) const
 {
+    const std::uint32_t sharing = sharers(lane);
     for (int other = 0; other < kLanes; ++other) {
         const std::uint32_t since = m_waitingSince[other].load();
-        if (other != lane && since != 0 && cycle + 1 - since >= periods)
+        if ((sharing & bit(other)) != 0 && since != 0 && cycle + 1 - since >= periods)
             return true;
     }
     return false;
@@ -53,54 +68,103 @@ bool OutputWire::othersWaitingFor(int lane, std::uint32_t cycle, std::uint32_t p
 
 OutputWire::Turn OutputWire::mayGo(int lane, std::uint32_t cycle) const
 {
-    const std::uint64_t s = m_state.load();
-    if (holderOf(s) != kFree)
-        return holderOf(s) == static_cast<std::uint64_t>(lane) ? Turn::Go : Turn::Busy;
-    return settled(s, lane, cycle) ? Turn::Go : Turn::Busy;
+    const std::uint32_t sharing = sharers(lane);
+    if ((m_state.load() & sharing) != 0)
+        return Turn::Busy;
+    return settled(sharing, cycle) ? Turn::Go : Turn::Busy;
 }
 
 OutputWire::Turn OutputWire::claim(int lane, std::uint32_t cycle)
 {
-    const auto me = static_cast<std::uint64_t>(lane);
+    const std::uint32_t sharing = sharers(lane);
     std::uint64_t s = m_state.load();
     for (;;) {
-        if (holderOf(s) == me)
+        if ((s & bit(lane)) != 0)
             return Turn::Go;
-        if (holderOf(s) != kFree || !settled(s, lane, cycle))
+        if ((s & sharing) != 0 || !settled(sharing, cycle))
             return Turn::Busy;
-        if (othersFirst(lane))
+        if (othersFirst(lane, sharing))
             return Turn::Deferred;
-        if (m_state.compare_exchange_weak(s, pack(me, releaserOf(s), cycleOf(s))))
+        if (m_state.compare_exchange_weak(s, (s | bit(lane)) + kChange))
             return Turn::Go;
     }
 }
 
 void OutputWire::release(int lane, std::uint32_t cycle)
 {
-    const auto me = static_cast<std::uint64_t>(lane);
-    std::uint64_t s = m_state.load(std::memory_order_acquire);
-    while (holderOf(s) == me && !m_state.compare_exchange_weak(s, pack(kFree, me, cycle), std::memory_order_acq_rel)) {
-    }
+    // Only the lane's own server sets or clears its bit: the period goes first, so that a
+    // lane that finds the bit cleared also finds when.
+    if ((m_state.load() & bit(lane)) == 0)
+        return;
+    m_releasedIn[lane].store(cycle + 1);
+    unclaim(lane);
 }
 
 void OutputWire::unclaim(int lane)
 {
-    const auto me = static_cast<std::uint64_t>(lane);
-    std::uint64_t s = m_state.load(std::memory_order_acquire);
-    while (holderOf(s) == me &&
-           !m_state.compare_exchange_weak(s, pack(kFree, releaserOf(s), cycleOf(s)), std::memory_order_acq_rel)) {
+    std::uint64_t s = m_state.load();
+    while ((s & bit(lane)) != 0 && !m_state.compare_exchange_weak(s, (s & ~std::uint64_t{bit(lane)}) + kChange)) {
     }
-}
-
-void OutputWire::forget(int lane)
-{
-    unclaim(lane);
-    m_waitingSince[lane].store(0);
 }
 
 void OutputWire::setWaiting(int lane, bool waiting, std::uint32_t cycle)
 {
     m_waitingSince[lane].store(waiting ? cycle + 1 : 0);
+}
+
+void OutputWire::forgetLocked(int lane, bool attached)
+{
+    unclaim(lane);
+    m_waitingSince[lane].store(0);
+    m_releasedIn[lane].store(0);
+    m_attached[lane] = attached;
+    m_destinations[lane].reset();
+    updateApartLocked();
+}
+
+std::uint64_t OutputWire::attach(int lane)
+{
+    std::lock_guard lock(m_ownerMutex);
+    forgetLocked(lane, true);
+    return ++m_owner[lane];
+}
+
+void OutputWire::detach(int lane, std::uint64_t owner)
+{
+    std::lock_guard lock(m_ownerMutex);
+    if (m_owner[lane] == owner)
+        forgetLocked(lane, false);
+}
+
+void OutputWire::setDestinations(int lane, std::uint64_t owner, std::optional<std::vector<std::string>> ports)
+{
+    std::lock_guard lock(m_ownerMutex);
+    if (m_owner[lane] != owner)
+        return;
+    if (ports)
+        std::sort(ports->begin(), ports->end());
+    m_destinations[lane] = std::move(ports);
+    updateApartLocked();
+}
+
+void OutputWire::updateApartLocked()
+{
+    // A lane without a port reaches nothing.
+    std::uint32_t apart = 0;
+    for (int a = 0; a < kLanes; ++a) {
+        for (int b = a + 1; b < kLanes; ++b) {
+            const auto& x = m_destinations[a];
+            const auto& y = m_destinations[b];
+            if (m_attached[a] && m_attached[b] && (!x || !y))
+                continue;
+            std::vector<std::string> both;
+            if (x && y)
+                std::set_intersection(x->begin(), x->end(), y->begin(), y->end(), std::back_inserter(both));
+            if (both.empty())
+                apart |= bit(a * kLanes + b) | bit(b * kLanes + a);
+        }
+    }
+    m_apart.store(apart);
 }
 
 // ---------------------------------------------------------------- the lane
@@ -120,7 +184,7 @@ void OutputLane::setWakers(std::function<void()> server, std::function<void()> m
 }
 
 MidiResult OutputLane::enqueue(std::span<const std::uint8_t> message, std::uint64_t ticket, std::uint32_t group,
-                               bool paced)
+                               bool paced, QueuedBy by)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -132,6 +196,7 @@ MidiResult OutputLane::enqueue(std::span<const std::uint8_t> message, std::uint6
         m->bytes.assign(message.begin(), message.end());
         m->ticket = ticket;
         m->group = group;
+        m->queuedBy = by;
         m->sysex = !message.empty() && message.front() == kSysexStart;
         m->paced = paced && m->sysex;
         m->sequence = m_lastSequence.load(std::memory_order_relaxed) + 1;

@@ -16,15 +16,25 @@
 // messages of any size up to its caps without making a producer wait.
 //
 // OutputWire: the ports of one backend that may reach one instrument. While one lane has
-// a System Exclusive message partly out (it holds the wire), the others send nothing. A
-// lane kept waiting takes a turn once the wire is free: what it had queued then goes
-// before another lane starts a System Exclusive message, unless the turn itself holds
-// one and another lane has waited long (a bank's time, not a short message's) by its
-// end. The instrument may hear one port a period later than another (a JACK server runs
-// the clients of a graph in an order of its own), so the wire counts in periods: a lane
-// that takes it sends the first piece in the next period, at the period's last frame,
-// and once it lets the wire go the others wait a further period. Servers that run at the
-// same time (JACK clients in parallel) settle it with atomic words.
+// a System Exclusive message partly out (it holds the wire), the others that share a
+// destination with it send nothing. A lane kept waiting takes a turn once the wire is
+// free: what it had queued then goes before another lane starts a System Exclusive
+// message, unless the turn itself holds one and another lane has waited long (a bank's
+// time, not a short message's) by its end. The instrument may hear one port a period
+// later than another (a JACK server runs the clients of a graph in an order of its own),
+// so the wire counts in periods: a lane that takes it sends the first piece in the next
+// period, at the period's last frame, and once it lets the wire go the others wait a
+// further period. Servers that run at the same time (JACK clients in parallel) settle it
+// with atomic words.
+//
+// Each lane's owner (the thread that opens and closes its port) tells the wire which
+// ports the lane's port sends to. Two lanes share a destination while their lists meet,
+// or while either list is not known (a port just opened, a query that failed): only then
+// does one hold the other back; a lane without a port reaches nothing. Lanes that reach
+// different instruments send as they please, each holding the wire for itself, so that
+// when they come to share one (the user connects a port mid-message) the one with a
+// message partly out goes on and the other waits for its end. The servers read which
+// lanes share as one atomic word; the owners' side of the wire locks.
 #pragma once
 
 #include "platform/midi/MidiBackend.h"
@@ -41,6 +51,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -49,26 +60,42 @@ class OutputWire {
 public:
     enum class Turn : int {
         Go = 0,        // the lane may send (for System Exclusive: it holds the wire)
-        Busy = 1,      // another lane holds the wire, or let it go lately
+        Busy = 1,      // a lane it shares a destination with holds the wire, or let it go lately
         Deferred = 2,  // free, but another lane waits for it, or takes its turn, first
     };
 
+    // ---- the servers (never lock or allocate)
     // May the lane send a short message now, in the period numbered cycle (periods count
     // up by one)?
     [[nodiscard]] Turn mayGo(int lane, std::uint32_t cycle) const;
     // Takes the wire for a System Exclusive message.
     [[nodiscard]] Turn claim(int lane, std::uint32_t cycle);
-    // The lane's message has ended: no other lane starts anything for a while.
+    // The lane's message has ended: no lane sharing a destination with it starts anything
+    // for a while.
     void release(int lane, std::uint32_t cycle);
     // The lane took the wire and sent nothing after all.
     void unclaim(int lane);
-    // The lane's port closed or opened: it holds nothing and waits for nothing.
-    void forget(int lane);
     // The lane waits for the wire, or takes its turn, since the period numbered cycle
     // (true); or neither (false).
     void setWaiting(int lane, bool waiting, std::uint32_t cycle);
-    // Whether another lane has waited (or taken its turn) for this many periods or more.
+    // Whether another lane sharing a destination with this one has waited (or taken its
+    // turn) for this many periods or more.
     [[nodiscard]] bool othersWaitingFor(int lane, std::uint32_t cycle, std::uint32_t periods) const;
+    // Whether the two lanes may reach one instrument now.
+    [[nodiscard]] bool share(int a, int b) const;
+
+    // ---- the owners of the ports (may lock; never a server)
+    // A port takes the lane (it opened, or a new client stands in for a dead one): the lane
+    // holds nothing, waits for nothing and its destinations are not known yet. Returns
+    // the owner's token; the lane's server runs only after this.
+    [[nodiscard]] std::uint64_t attach(int lane);
+    // The owner's port closed, its server no longer runs: the lane holds nothing and waits
+    // for nothing. Does nothing when another owner has taken the lane since.
+    void detach(int lane, std::uint64_t owner);
+    // The ports the lane's port sends to now, by names that tell ports apart; nullopt when
+    // they cannot be known (the lane then shares with every other). Ignored from an owner
+    // that is not the lane's.
+    void setDestinations(int lane, std::uint64_t owner, std::optional<std::vector<std::string>> ports);
 
     static constexpr int kLanes = 4;
     // A turn that holds a System Exclusive message ends with it when another lane has
@@ -76,25 +103,43 @@ public:
     static constexpr std::uint32_t kLongWaitPeriods = 32;
 
 private:
-    static constexpr std::uint64_t kFree = 0xFF;
-    // Periods after a release in which no other lane starts anything.
+    // Periods after a release in which no lane sharing a destination starts anything.
     static constexpr std::uint32_t kSettlePeriods = 2;
-    [[nodiscard]] bool settled(std::uint64_t state, int lane, std::uint32_t cycle) const;
-    [[nodiscard]] bool othersFirst(int lane) const;
-    // Bits 40-47: the lane holding the wire (kFree: none); 32-39: the lane that let it go
-    // last; 0-31: the period in which it did.
-    static std::uint64_t pack(std::uint64_t holder, std::uint64_t releaser, std::uint32_t cycle)
-    {
-        return (holder << 40) | (releaser << 32) | cycle;
-    }
-    std::atomic<std::uint64_t> m_state{pack(kFree, kFree, 0)};
+    // The lanes that share a destination with this one (a bit per lane), itself left out.
+    [[nodiscard]] std::uint32_t sharers(int lane) const;
+    [[nodiscard]] bool settled(std::uint32_t sharing, std::uint32_t cycle) const;
+    [[nodiscard]] bool othersFirst(int lane, std::uint32_t sharing) const;
+    // The lane holds nothing and waits for nothing, with a port (attached) or none;
+    // m_ownerMutex held.
+    void forgetLocked(int lane, bool attached);
+    void updateApartLocked();
+
+    // Bits 0-7: the lanes holding the wire; 8-63: a count of changes, so that a
+    // compare-and-swap never mistakes a wire taken and let go meanwhile for one untouched.
+    static constexpr std::uint64_t kChange = 0x100;
+    std::atomic<std::uint64_t> m_state{0};
+    // The period in which each lane let the wire go last, plus one (0: not since attached).
+    std::atomic<std::uint32_t> m_releasedIn[kLanes] = {};
     // The period in which each lane began to wait, plus one (0: it does not wait).
     std::atomic<std::uint32_t> m_waitingSince[kLanes] = {};
+    // Bit a * kLanes + b: lanes a and b are known to share no destination (at first no
+    // lane has a port, and none reaches anything).
+    std::atomic<std::uint32_t> m_apart{~std::uint32_t{0}};
+
+    std::mutex m_ownerMutex;  // the owners' side: tokens and destinations
+    std::uint64_t m_owner[kLanes] = {};
+    bool m_attached[kLanes] = {};
+    std::optional<std::vector<std::string>> m_destinations[kLanes];
 };
+
+// Who queued a message on a lane: the program's own output, or the file player on the
+// Mapper (whose lane the program's output may share).
+enum class QueuedBy : std::uint8_t { Program = 0, Player = 1 };
 
 // One message queued for output.
 struct OutgoingMessage {
     std::vector<std::uint8_t> bytes;
+    QueuedBy queuedBy = QueuedBy::Program;
     std::uint64_t ticket = 0;  // 0: nobody is told of it
     std::uint32_t group = 0;
     bool paced = false;  // System Exclusive data paced to the wire speed
@@ -132,7 +177,15 @@ public:
     // ---- producers
     // Queues a whole message; NotReady when the queue is full, NoDevice after abandon().
     [[nodiscard]] MidiResult enqueue(std::span<const std::uint8_t> message, std::uint64_t ticket,
-                                     std::uint32_t group, bool paced);
+                                     std::uint32_t group, bool paced, QueuedBy by = QueuedBy::Program);
+    // What closing the program's output ends (cancel() with it): the System Exclusive
+    // messages the program queued, one going out after its piece with F7h, those not
+    // begun never going. Its short messages (the notes' releases) still go, and the file
+    // player's messages on the Mapper are not the output's to end.
+    [[nodiscard]] static bool endsAtClose(const OutgoingMessage& m)
+    {
+        return m.sysex && m.queuedBy == QueuedBy::Program;
+    }
     // Ends the queued messages for which which() holds (see MidiBackend::cancelOutput),
     // reported Cut with result.
     void cancel(const std::function<bool(const OutgoingMessage&)>& which, MidiResult result = MidiResult::NoError);

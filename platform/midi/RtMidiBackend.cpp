@@ -3,6 +3,7 @@
 
 #include "platform/midi/MidiMapperPort.h"
 #include "platform/midi/OutputLane.h"
+#include "platform/midi/OutputSender.h"
 #include "platform/midi/PortBackendCore.h"
 
 #include <RtMidi.h>
@@ -11,12 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <streambuf>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -105,15 +106,88 @@ bool isDigits(std::string_view s)
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Asks the ALSA sequencer where this process's ports send, on a handle of its own: RtMidi
+// keeps its own handles to itself. A port is found by its client's name and its own (the
+// names RtMidi was given) among the clients of this process.
+class SubscriberQuery {
+public:
+    explicit SubscriberQuery(std::string name) : m_name(std::move(name)) {}
+    ~SubscriberQuery()
+    {
+        if (m_seq)
+            snd_seq_close(m_seq);
+    }
+    SubscriberQuery(const SubscriberQuery&) = delete;
+    SubscriberQuery& operator=(const SubscriberQuery&) = delete;
+
+    // The ports ("client:port") subscribed to read from the port; nullopt when the port
+    // is not found or the sequencer does not answer.
+    std::optional<std::vector<std::string>> destinations(const std::string& client, const std::string& port)
+    {
+        if (m_seq == nullptr) {
+            if (snd_seq_open(&m_seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
+                m_seq = nullptr;
+                return std::nullopt;
+            }
+            (void)snd_seq_set_client_name(m_seq, m_name.c_str());
+        }
+        const auto root = find(client, port);
+        if (!root)
+            return std::nullopt;
+        snd_seq_query_subscribe_t* query = nullptr;
+        snd_seq_query_subscribe_alloca(&query);
+        snd_seq_query_subscribe_set_root(query, &*root);
+        snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
+        snd_seq_query_subscribe_set_index(query, 0);
+        std::vector<std::string> ports;
+        for (;;) {
+            const int r = snd_seq_query_port_subscribers(m_seq, query);
+            if (r == -ENOENT)
+                break;  // past the last one
+            if (r < 0)
+                return std::nullopt;
+            const snd_seq_addr_t* at = snd_seq_query_subscribe_get_addr(query);
+            ports.push_back(std::to_string(at->client) + ":" + std::to_string(at->port));
+            snd_seq_query_subscribe_set_index(query, snd_seq_query_subscribe_get_index(query) + 1);
+        }
+        return ports;
+    }
+
+private:
+    std::optional<snd_seq_addr_t> find(const std::string& client, const std::string& port)
+    {
+        snd_seq_client_info_t* ci = nullptr;
+        snd_seq_port_info_t* pi = nullptr;
+        snd_seq_client_info_alloca(&ci);
+        snd_seq_port_info_alloca(&pi);
+        snd_seq_client_info_set_client(ci, -1);
+        while (snd_seq_query_next_client(m_seq, ci) >= 0) {
+            // Another copy of the program has clients of the same names.
+            if (snd_seq_client_info_get_pid(ci) != ::getpid() || client != snd_seq_client_info_get_name(ci))
+                continue;
+            snd_seq_port_info_set_client(pi, snd_seq_client_info_get_client(ci));
+            snd_seq_port_info_set_port(pi, -1);
+            while (snd_seq_query_next_port(m_seq, pi) >= 0)
+                if (port == snd_seq_port_info_get_name(pi))
+                    return *snd_seq_port_info_get_addr(pi);
+        }
+        return std::nullopt;
+    }
+
+    std::string m_name;
+    snd_seq_t* m_seq = nullptr;
+};
+
 }  // namespace
 
 // The Mapper: an RtMidi client of its own ("<client> MIDI Mapper") with one virtual output
 // port, made at the first listing (or use) and kept until the backend goes.
 class RtMidiMapper final : public MidiMapperPort {
 public:
-    // portMutex is the backend's: held while any port of it is written, opened or closed.
-    RtMidiMapper(std::string clientName, std::mutex& portMutex)
-        : m_clientName(std::move(clientName)), m_portMutex(portMutex)
+    // The sender serves the Mapper's lane; its port mutex is held while any port of the
+    // backend is written, opened or closed.
+    RtMidiMapper(std::string clientName, OutputSender& sender)
+        : m_clientName(std::move(clientName)), m_sender(sender)
     {
     }
     ~RtMidiMapper() override
@@ -136,7 +210,7 @@ public:
         silenceLibraries();
         if (!RtMidiBackend::alsaSequencerPresent())
             return MidiResult::NoDriver;
-        std::lock_guard lock(m_portMutex);
+        std::lock_guard lock(m_sender.portMutex());
         try {
             SilencedCerr quiet;
             m_errors.clear();
@@ -149,13 +223,18 @@ public:
         } catch (...) {
             return MidiResult::NotEnabled;
         }
+        m_sender.opened(OutputSender::kMapperLane);
         m_open.store(true);
         return MidiResult::NoError;
     }
 
     // The queue the backend's sender thread serves for this port.
-    [[nodiscard]] OutputLane& lane() { return m_lane; }
-    [[nodiscard]] const OutputLane& lane() const { return m_lane; }
+    [[nodiscard]] OutputLane& lane() { return m_sender.lane(OutputSender::kMapperLane); }
+    [[nodiscard]] const OutputLane& lane() const
+    {
+        return static_cast<const OutputSender&>(m_sender).lane(OutputSender::kMapperLane);
+    }
+    static constexpr const char* kPortName = "out";
 
     // Sends bytes (a message, or a piece of a paced one) now; the backend's sender thread
     // only, the port lock held.
@@ -182,14 +261,12 @@ protected:
     // The file player's messages: as they come, told of to nobody.
     [[nodiscard]] MidiResult write(std::span<const std::uint8_t> message) override
     {
-        return m_lane.enqueue(message, 0, 0, false);
+        return lane().enqueue(message, 0, 0, false, QueuedBy::Player);
     }
 
 private:
-    static constexpr const char* kPortName = "out";
     std::string m_clientName;
-    std::mutex& m_portMutex;
-    OutputLane m_lane;
+    OutputSender& m_sender;
     std::unique_ptr<RtMidiOut> m_out;
     ErrorRecord m_errors;
     std::atomic<bool> m_open{false};
@@ -213,9 +290,9 @@ std::string RtMidiBackend::cleanPortName(std::string_view name)
 
 bool RtMidiBackend::alsaSequencerPresent() { return ::access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
-struct RtMidiBackend::Impl final : PortBackendCore {
-    static constexpr int kOutputLane = 0;
-    static constexpr int kMapperLane = 1;
+struct RtMidiBackend::Impl final : PortBackendCore, OutputSender::Ports {
+    static constexpr int kOutputLane = OutputSender::kOutputLane;
+    static constexpr int kMapperLane = OutputSender::kMapperLane;
     // Closing the output waits this long at most for what is queued on it to go.
     static constexpr auto kCloseWait = std::chrono::milliseconds(1000);
 
@@ -226,128 +303,67 @@ struct RtMidiBackend::Impl final : PortBackendCore {
     ErrorRecord inErrors;
     ErrorRecord outErrors;
 
-    // Held while a port is written (by the sender thread), opened or closed.
-    std::mutex portMutex;
-    std::unique_ptr<RtMidiMapper> mapper;
-
     // ---- output: one sender thread serves the output's lane and the Mapper's, which
     // share one wire.
-    OutputWire wire;
-    OutputLane outLane;
-    bool outPortOpen = false;  // portMutex held: the sender may write to `out`
     OutputLane::ReportSink reportSink;
-    std::mutex senderMutex;
-    std::condition_variable senderWake;
-    bool senderKicked = false;
-    bool senderQuit = false;
-    std::thread sender;
-    std::uint32_t cycle = 0;  // the sender's only
+    std::unique_ptr<OutputSender> sender;
+    std::unique_ptr<RtMidiMapper> mapper;
+    // The sender's port mutex held: the sender may write to `out`, whose port has this name.
+    bool outPortOpen = false;
+    std::string outPortName;
+    std::optional<SubscriberQuery> query;  // the sender's thread only
 
-    void kickSender()
+    // ---- OutputSender::Ports
+    bool isOpen(int lane) const override { return lane == kOutputLane ? outPortOpen : mapper->isOpen(); }
+
+    MidiResult send(int lane, std::span<const std::uint8_t> bytes) override
     {
+        return lane == kOutputLane ? sendOut(bytes) : mapper->sendNow(bytes);
+    }
+
+    std::optional<std::vector<std::string>> destinations(int lane) override
+    {
+        std::string client;
+        std::string port;
         {
-            std::lock_guard lock(senderMutex);
-            senderKicked = true;
-            if (!sender.joinable() && !senderQuit)
-                sender = std::thread([this] { senderLoop(); });
+            std::lock_guard lock(sender->portMutex());
+            if (!isOpen(lane))
+                return std::nullopt;
+            client = lane == kOutputLane ? clientName + " Out" : mapper->name();
+            port = lane == kOutputLane ? outPortName : RtMidiMapper::kPortName;
         }
-        senderWake.notify_one();
+        if (!query)
+            query.emplace(clientName + " Query");
+        return query->destinations(client, port);
     }
 
-    void stopSender()
+    // A message or a piece of one on the program's output; the port mutex held.
+    MidiResult sendOut(std::span<const std::uint8_t> bytes)
     {
-        {
-            std::lock_guard lock(senderMutex);
-            senderQuit = true;
-        }
-        senderWake.notify_one();
-        if (sender.joinable())
-            sender.join();
-    }
-
-    // One turn over both lanes: when to come back (nullopt: when kicked).
-    std::optional<Clock::time_point> serveOnce()
-    {
-        OutputLane::Served served[2];
-        {
-            std::lock_guard lock(portMutex);
-            const auto now = Clock::now();
-            // A turn of its own for each lane: the sender writes one port at a time, so a
-            // message ended in one may be followed by the other's at once.
-            if (outPortOpen)
-                served[0] = outLane.serve(now, &wire, kOutputLane, ++cycle,
-                                          [this](std::span<const std::uint8_t> b, bool, bool) { return sendOut(b); });
-            if (mapper->isOpen())
-                served[1] = mapper->lane().serve(
-                    now, &wire, kMapperLane, ++cycle, [this](std::span<const std::uint8_t> b, bool, bool) {
-                        OutputLane::Piece piece;
-                        piece.error = mapper->sendNow(b);
-                        piece.taken = piece.error == MidiResult::NoError ? b.size() : 0;
-                        return piece;
-                    });
-        }
-        outLane.maintain(reportSink);
-        mapper->lane().maintain(reportSink);
-        std::optional<Clock::time_point> next;
-        for (const OutputLane::Served& s : served) {
-            if (s.waitsForWire)
-                next = Clock::now() + std::chrono::milliseconds(1);
-            if (s.dueAt)
-                next = next ? std::min(*next, *s.dueAt) : *s.dueAt;
-        }
-        return next;
-    }
-
-    void senderLoop()
-    {
-        std::unique_lock lock(senderMutex);
-        while (!senderQuit) {
-            senderKicked = false;
-            lock.unlock();
-            const auto next = serveOnce();
-            lock.lock();
-            if (senderQuit || senderKicked)
-                continue;
-            if (next)
-                senderWake.wait_until(lock, *next, [this] { return senderKicked || senderQuit; });
-            else
-                senderWake.wait(lock, [this] { return senderKicked || senderQuit; });
-        }
-    }
-
-    // A message or a piece of one on the program's output; portMutex held.
-    OutputLane::Piece sendOut(std::span<const std::uint8_t> bytes)
-    {
-        OutputLane::Piece piece;
         outErrors.clear();
         try {
             out->sendMessage(bytes.data(), bytes.size());
         } catch (...) {
-            piece.error = MidiResult::Error;
-            return piece;
+            return MidiResult::Error;
         }
         std::string text;
-        if (outErrors.take(&text)) {
-            piece.error = resultForReport(text);
-            return piece;
-        }
-        piece.taken = bytes.size();
-        return piece;
+        if (outErrors.take(&text))
+            return resultForReport(text);
+        return MidiResult::NoError;
     }
 
     // The lane the program's output sends through now.
-    OutputLane& programLane() { return outputOnMapper ? mapper->lane() : outLane; }
-    const OutputLane& programLane() const { return outputOnMapper ? mapper->lane() : outLane; }
+    int programLaneId() const { return outputOnMapper ? kMapperLane : kOutputLane; }
+    OutputLane& programLane() { return sender->lane(programLaneId()); }
+    const OutputLane& programLane() const { return static_cast<const OutputSender&>(*sender).lane(programLaneId()); }
 
-    // The output port is open for the sender (or no longer).
-    void setOutPortOpen(bool open)
+    // The output port, of this name, is open for the sender.
+    void outPortOpened(const std::string& portName)
     {
-        std::lock_guard lock(portMutex);
-        outPortOpen = open;
-        if (open) {
-            outLane.reopen();
-            outLane.pacer().restart();
-        }
+        sender->opened(kOutputLane);
+        std::lock_guard lock(sender->portMutex());
+        outPortName = portName;
+        outPortOpen = true;
     }
 
     // Joins what RtMidi's input thread delivers; inputMutex held.
@@ -436,18 +452,16 @@ struct RtMidiBackend::Impl final : PortBackendCore {
 RtMidiBackend::RtMidiBackend(std::string clientName) : m_impl(std::make_unique<Impl>())
 {
     m_impl->clientName = std::move(clientName);
-    m_impl->mapper = std::make_unique<RtMidiMapper>(m_impl->clientName + " MIDI Mapper", m_impl->portMutex);
     m_impl->reportSink = [this](const MidiOutputReport& r) { reportOutput(r); };
-    Impl* d = m_impl.get();
-    m_impl->outLane.setWakers([d] { d->kickSender(); }, {});
-    m_impl->mapper->lane().setWakers([d] { d->kickSender(); }, {});
+    m_impl->sender = std::make_unique<OutputSender>(*m_impl, m_impl->reportSink);
+    m_impl->mapper = std::make_unique<RtMidiMapper>(m_impl->clientName + " MIDI Mapper", *m_impl->sender);
 }
 
 RtMidiBackend::~RtMidiBackend()
 {
     closeInput();
     closeOutput();
-    m_impl->stopSender();
+    m_impl->sender->stop();
     try {
         SilencedCerr quiet;
         m_impl->dropClients();
@@ -458,8 +472,7 @@ RtMidiBackend::~RtMidiBackend()
 
 void RtMidiBackend::setSysexRate(int bytesPerSecond)
 {
-    m_impl->outLane.pacer().setRate(bytesPerSecond);
-    m_impl->mapper->lane().pacer().setRate(bytesPerSecond);
+    m_impl->sender->setSysexRate(bytesPerSecond);
 }
 bool RtMidiBackend::systemPresent() const { return alsaSequencerPresent(); }
 std::string RtMidiBackend::systemName() const { return "ALSA"; }
@@ -583,7 +596,7 @@ MidiResult RtMidiBackend::openOutput(int id)
         return MidiResult::NotEnabled;
     }
     m_impl->outputOpen = true;
-    m_impl->setOutPortOpen(true);
+    m_impl->outPortOpened(m_impl->clientName + " Output");
     return MidiResult::NoError;
 }
 
@@ -600,7 +613,7 @@ MidiResult RtMidiBackend::openVirtualOutput(const std::string& portName)
     if (m_impl->outErrors.take())
         return MidiResult::NotEnabled;
     m_impl->outputOpen = true;
-    m_impl->setOutPortOpen(true);
+    m_impl->outPortOpened(portName);
     return MidiResult::NoError;
 }
 
@@ -609,16 +622,14 @@ void RtMidiBackend::closeOutput()
     Impl& d = *m_impl;
     if (!d.outputOpen)
         return;
-    // A System Exclusive message going out ends after its piece, with F7h, and those not
-    // begun stay; the short messages queued (the notes' releases) still go.
-    OutputLane& lane = d.programLane();
-    lane.cancel([](const OutgoingMessage& m) { return m.paced; },
-                MidiResult::InvalidHandle);
-    (void)lane.waitIdle(Impl::kCloseWait);
+    // The output's own System Exclusive messages end: the one going out after its piece,
+    // with F7h, those not begun without a byte (each reported Cut); its short messages
+    // (the notes' releases) still go, and so do the file player's on the Mapper.
+    (void)d.sender->close(d.programLaneId(), Impl::kCloseWait);
     if (!d.endOutput(*d.mapper))
         return;
     {
-        std::lock_guard lock(d.portMutex);
+        std::lock_guard lock(d.sender->portMutex());
         d.outPortOpen = false;
         try {
             SilencedCerr quiet;
@@ -629,8 +640,7 @@ void RtMidiBackend::closeOutput()
         d.outErrors.clear();
     }
     // The sender no longer serves the port: what did not leave in time never will.
-    d.outLane.abandon(MidiResult::InvalidHandle, d.reportSink);
-    d.wire.forget(Impl::kOutputLane);
+    d.sender->closed(Impl::kOutputLane, MidiResult::InvalidHandle);
 }
 
 void RtMidiBackend::cancelOutput(std::uint32_t group)

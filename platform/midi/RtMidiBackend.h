@@ -18,13 +18,16 @@
 // that other programs can connect to it before anything plays, and its own port is left
 // out of the input list.
 //
-// Output: a sender thread of the backend's sends what is queued for the output and for the
-// Mapper (OutputLane.h), System Exclusive messages of the program in pieces paced to the
-// wire speed of DIN MIDI by default (SysexPacer.h), so that interfaces which drop bytes
-// when flooded get every byte. While a System Exclusive message is partly out on one of
-// the two ports, the other sends nothing. Closing the output ends a System Exclusive
-// message going out after its piece, with F7h, and drops those not begun; the short
-// messages queued still go.
+// Output: a sender thread of the backend's (OutputSender.h) sends what is queued for the
+// output and for the Mapper (OutputLane.h), System Exclusive messages of the program in
+// pieces paced to the wire speed of DIN MIDI by default (SysexPacer.h), so that interfaces
+// which drop bytes when flooded get every byte. While a System Exclusive message is partly
+// out on one of the two ports, the other sends nothing, as long as the two have a
+// subscriber in common (asked of the sequencer on a handle of the backend's own, at most
+// every tenth of a second while something goes out); where the subscribers cannot be
+// asked, the ports take turns. Closing the output ends the program's System Exclusive
+// message going out after its piece, with F7h, and drops its others not begun; its short
+// messages queued still go, and the file player's messages on the Mapper are not touched.
 #pragma once
 
 #include "platform/midi/MidiBackend.h"

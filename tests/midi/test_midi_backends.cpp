@@ -5,7 +5,9 @@
 #include "platform/midi/LoopbackMidiBackend.h"
 #include "platform/midi/MidiMapperPort.h"
 #include "platform/midi/MidiStreamParser.h"
+#include "platform/midi/JackPeriodWriter.h"
 #include "platform/midi/OutputLane.h"
+#include "platform/midi/OutputSender.h"
 #include "platform/midi/RtMidiBackend.h"
 #include "platform/midi/SimulatedDX7Backend.h"
 #include "platform/testing/ScriptedServices.h"
@@ -14,10 +16,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <fcntl.h>
 #include <numeric>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -400,8 +406,10 @@ TEST(OutputLane, PacesPiecesCutsWithF7AndReportsWhatWent)
         EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(*served.dueAt - t0).count(), 40960);
         EXPECT_EQ(lane.serve(t0 + std::chrono::milliseconds(20), nullptr, 0, 0, port).dueAt, served.dueAt);
         EXPECT_EQ(port.pieces.size(), 2U) << "nothing before its time";
-        for (int ms = 41; port.pieces.size() < 20; ms += 41)
+        // A piece every 41 ms: 18 more, with room for a lane that falls behind.
+        for (int ms = 41; port.pieces.size() < 20 && ms < 41 * 40; ms += 41)
             (void)lane.serve(t0 + std::chrono::milliseconds(ms), nullptr, 0, 0, port);
+        ASSERT_EQ(port.pieces.size(), 20U);
         EXPECT_TRUE(maintain(lane).empty()) << "nothing has ended yet";
         const auto ofGroup7 = [](const OutgoingMessage& m) { return m.group == 7; };
         EXPECT_EQ(lane.bytesOut(ofGroup7), 20 * SysexPacer::kChunkBytes) << "how far the bank has got";
@@ -456,6 +464,53 @@ TEST(OutputLane, PacesPiecesCutsWithF7AndReportsWhatWent)
         lane.reopen();
         EXPECT_EQ(lane.enqueue(note, 8, 0, false), MidiResult::NoError);
     }
+    {
+        SCOPED_TRACE("more messages finished between two maintenance calls than the rings hold: all told, in order");
+        OutputLane many;
+        constexpr std::uint64_t kMessages = 3000;
+        const auto queue = [&](std::uint64_t from, std::uint64_t to) {
+            for (std::uint64_t t = from; t <= to; ++t)
+                ASSERT_EQ(many.enqueue(Bytes{0x90, static_cast<std::uint8_t>(t % 128), 1}, t, 0, false),
+                          MidiResult::NoError);
+        };
+        // The server runs again before the maintainer does, as JACK periods run while the
+        // reporter thread waits for its turn; more is queued between the two.
+        PortRecord wire;
+        queue(1, kMessages / 2);
+        (void)many.serve(t0, nullptr, 0, 0, wire);
+        queue(kMessages / 2 + 1, kMessages);
+        (void)many.serve(t0, nullptr, 0, 0, wire);
+        std::vector<MidiOutputReport> told;
+        for (int round = 0; round < 100 && told.size() < kMessages; ++round) {
+            for (const MidiOutputReport& r : maintain(many))
+                told.push_back(r);
+            (void)many.serve(t0, nullptr, 0, 0, wire);
+            (void)many.serve(t0, nullptr, 0, 0, wire);
+        }
+        ASSERT_EQ(told.size(), kMessages);
+        std::size_t outOfOrder = 0;
+        for (std::size_t i = 0; i < told.size(); ++i)
+            outOfOrder += told[i].ticket != i + 1 || told[i].outcome != MidiOutputOutcome::Sent ? 1 : 0;
+        EXPECT_EQ(outOfOrder, 0U);
+        EXPECT_EQ(wire.pieces.size(), kMessages);
+        EXPECT_TRUE(many.idle());
+    }
+    {
+        SCOPED_TRACE("a wait for the lane to empty ends when it empties, not at its limit");
+        OutputLane waited;
+        ASSERT_EQ(waited.enqueue(note, 1, 0, false), MidiResult::NoError);
+        auto empty = std::async(std::launch::async, [&] { return waited.waitIdle(std::chrono::hours(1)); });
+        // Most likely waiting by now; the rule holds whichever comes first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PortRecord wire;
+        (void)waited.serve(t0, nullptr, 0, 0, wire);
+        (void)maintain(waited);
+        const bool woken = empty.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(woken);
+        if (!woken)
+            waited.abandon(MidiResult::NoDevice, {});
+        EXPECT_TRUE(empty.get());
+    }
 }
 
 // Two ports patched to one instrument: whatever each sends, whichever is served first in
@@ -463,59 +518,116 @@ TEST(OutputLane, PacesPiecesCutsWithF7AndReportsWhatWent)
 // instrument's client between the two), it reads whole messages only; JACK merges the
 // events of a period by time, those of one time in any order. While a System Exclusive
 // message is partly out on one port the other waits, for no more than that message, and
-// the one that waited goes before the holder starts another.
+// the one that waited goes before the holder starts another; however that message ends
+// (whole, cut by Escape, refused by the port), the other speaks again after it. Ports
+// patched to two instruments never wait for each other; when the Mapper is patched to the
+// output's instrument too while a bank goes out, it waits from then on for the bank's end,
+// and once it is unpatched again it goes at once.
 TEST(OutputWire, TwoPortsNeverCutIntoEachOthersSystemExclusive)
 {
+    enum class Patch { OneSynth, TwoSynths, JoinsThenParts };
+    enum class SecondBank { Whole, Cut, Refused };
     struct Row {
         bool mapperFirst;   // served first in each period
         int outputLate;     // periods the instrument hears the output late
         int mapperLate;
+        Patch patch = Patch::OneSynth;
+        SecondBank second = SecondBank::Whole;
     };
-    for (const Row row : {Row{false, 0, 0}, Row{true, 0, 0}, Row{false, 1, 0}, Row{true, 1, 0}, Row{false, 0, 1},
-                          Row{true, 0, 1}}) {
+    const Row rows[] = {
+        {false, 0, 0}, {true, 0, 0}, {false, 1, 0}, {true, 1, 0}, {false, 0, 1}, {true, 0, 1},
+        {false, 0, 0, Patch::OneSynth, SecondBank::Cut}, {true, 1, 0, Patch::OneSynth, SecondBank::Cut},
+        {false, 0, 1, Patch::OneSynth, SecondBank::Refused}, {true, 0, 0, Patch::OneSynth, SecondBank::Refused},
+        {false, 0, 0, Patch::TwoSynths}, {true, 1, 0, Patch::TwoSynths},
+        {false, 0, 0, Patch::JoinsThenParts}, {true, 0, 1, Patch::JoinsThenParts},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "mapper first " << row.mapperFirst << ", output late "
-                                          << row.outputLate << ", mapper late " << row.mapperLate);
+                                          << row.outputLate << ", mapper late " << row.mapperLate << ", patch "
+                                          << static_cast<int>(row.patch) << ", second bank "
+                                          << static_cast<int>(row.second));
         OutputWire wire;
         OutputLane output;  // the program's output: banks, voices, notes, paced
         OutputLane mapper;  // the file player: dense notes, and System Exclusive of its own
+        const std::uint64_t mapperOwner = wire.attach(1);
+        wire.setDestinations(0, wire.attach(0), std::vector<std::string>{"synth 1:in"});
+        // Whether the Mapper is patched to the output's instrument (synth 1) besides its own.
+        bool joined = row.patch == Patch::OneSynth;
+        const auto patchMapper = [&](bool toSynth1) {
+            joined = toSynth1;
+            wire.setDestinations(1, mapperOwner,
+                                 toSynth1 ? std::vector<std::string>{"synth 1:in", "synth 2:in"}
+                                          : std::vector<std::string>{"synth 2:in"});
+        };
+        patchMapper(joined);
         constexpr std::uint32_t kFrames = 256;
         // 256 frames at 48 kHz.
         const auto period = std::chrono::microseconds(5333);
         std::mt19937 random(7);
         std::uint64_t ticket = 0;
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(output.enqueue(sysex(4102, 0x20 + i), ++ticket, 1, true), MidiResult::NoError);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            ASSERT_EQ(output.enqueue(sysex(4102, static_cast<std::uint8_t>(0x20 + i)), ++ticket, 1 + i, true),
+                      MidiResult::NoError);
             ASSERT_EQ(output.enqueue(Bytes{0x90, 61, 0}, ++ticket, 0, true), MidiResult::NoError);
         }
+        const auto bankOut = [&](std::uint32_t group) {
+            return output.bytesOut([group](const OutgoingMessage& m) { return m.group == group; });
+        };
         struct Event {
             std::uint32_t frame;
             int port;
             Bytes bytes;
         };
-        std::map<std::uint32_t, std::vector<Event>> heardIn;  // by the period the instrument hears them
-        std::vector<Bytes> heard;
+        // By instrument, by the period the instrument hears them.
+        std::map<std::uint32_t, std::vector<Event>> heardIn[2];
+        std::vector<Bytes> heard[2];
         std::size_t playerSysex = 0;
         std::int64_t longestWaitPeriods = 0;
+        std::int64_t longestWaitOnceParted = 0;  // of the messages queued once unpatched again
+        std::uint32_t partedIn = UINT32_MAX;
+        bool refuseNext = false;
+        bool secondBankEnded = false;
         std::map<std::uint64_t, std::uint32_t> queuedAt;  // the player's messages: period queued
         std::uint64_t playerTicket = 1'000'000;
-        for (std::uint32_t cycle = 1; cycle < 3000; ++cycle) {
-            // The player sends a note every period, and now and then a message of its own.
-            {
+        std::uint64_t playerQueued = 0;
+        std::uint64_t playerReported = 0;
+        for (std::uint32_t cycle = 1; cycle < 3300; ++cycle) {
+            // Escape, a refusing port or the patchbay while the second bank goes out; the
+            // patchbay again while the third does.
+            if (!secondBankEnded && bankOut(2) > 1000) {
+                secondBankEnded = true;
+                if (row.second == SecondBank::Cut)
+                    output.cancel([](const OutgoingMessage& m) { return m.group == 2; });
+                refuseNext = row.second == SecondBank::Refused;
+                if (row.patch == Patch::JoinsThenParts)
+                    patchMapper(true);
+            }
+            if (row.patch == Patch::JoinsThenParts && joined && bankOut(3) > 1000) {
+                patchMapper(false);
+                partedIn = cycle;
+            }
+            // The player sends a note every period, and now and then a message of its own,
+            // for the first 3000 periods.
+            if (cycle < 3000) {
                 const Bytes noteOn = {0x91, static_cast<std::uint8_t>(40 + cycle % 40), 90};
                 ASSERT_EQ(mapper.enqueue(noteOn, ++playerTicket, 0, false), MidiResult::NoError);
                 queuedAt[playerTicket] = cycle;
-            }
-            if (cycle % 97 == 0) {
-                ASSERT_EQ(mapper.enqueue(sysex(40 + random() % 400, 0x33), ++playerTicket, 0, false),
-                          MidiResult::NoError);
-                queuedAt[playerTicket] = cycle;
-                ++playerSysex;
+                ++playerQueued;
+                if (cycle % 97 == 0) {
+                    ASSERT_EQ(mapper.enqueue(sysex(40 + random() % 400, 0x33), ++playerTicket, 0, false),
+                              MidiResult::NoError);
+                    queuedAt[playerTicket] = cycle;
+                    ++playerQueued;
+                    ++playerSysex;
+                }
             }
             const auto serve = [&](OutputLane& lane, int port, int late) {
                 std::uint32_t frame = 0;
                 std::size_t written = 0;
                 (void)lane.serve(LaneClock::time_point(period * cycle), &wire, port, cycle,
                                  [&](std::span<const std::uint8_t> b, bool sysexStart, bool mayCut) {
+                                     if (port == 0 && std::exchange(refuseNext, false))
+                                         return OutputLane::Piece{0, MidiResult::NotReady};
                                      if (sysexStart)
                                          frame = kFrames - 1;
                                      // A period's buffer takes a few pieces at most.
@@ -523,7 +635,13 @@ TEST(OutputWire, TwoPortsNeverCutIntoEachOthersSystemExclusive)
                                      if (mayCut && written >= 512)
                                          return OutputLane::Piece{};
                                      written += n;
-                                     heardIn[cycle + late].push_back({frame, port, Bytes(b.begin(), b.begin() + n)});
+                                     const Bytes piece(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+                                     // Synth 1 hears the output, and the Mapper while it is
+                                     // patched to it; synth 2 hears the Mapper.
+                                     if (port == 0 || joined)
+                                         heardIn[0][cycle + late].push_back({frame, port, piece});
+                                     if (port == 1)
+                                         heardIn[1][cycle + late].push_back({frame, port, piece});
                                      return OutputLane::Piece{n, MidiResult::NoError};
                                  });
             };
@@ -534,53 +652,470 @@ TEST(OutputWire, TwoPortsNeverCutIntoEachOthersSystemExclusive)
                 serve(output, 0, row.outputLate);
                 serve(mapper, 1, row.mapperLate);
             }
-            // What the instrument hears in this period: merged by frame; at one frame the
+            // What each instrument hears in this period: merged by frame; at one frame the
             // events of the two ports interleave in any way that keeps each port's order.
-            std::vector<Event>& events = heardIn[cycle];
-            std::stable_sort(events.begin(), events.end(),
-                             [](const Event& a, const Event& b) { return a.frame < b.frame; });
-            for (auto from = events.begin(); from != events.end();) {
-                const auto to = std::find_if(from, events.end(), [&](const Event& e) { return e.frame != from->frame; });
-                std::vector<Event> ports[2];
-                for (auto e = from; e != to; ++e)
-                    ports[e->port].push_back(std::move(*e));
-                std::size_t next[2] = {0, 0};
-                while (next[0] < ports[0].size() || next[1] < ports[1].size()) {
-                    const int p = next[0] == ports[0].size() ? 1 : next[1] == ports[1].size() ? 0 : int(random() & 1);
-                    heard.push_back(std::move(ports[p][next[p]++].bytes));
+            for (int synth = 0; synth < 2; ++synth) {
+                std::vector<Event>& events = heardIn[synth][cycle];
+                std::stable_sort(events.begin(), events.end(),
+                                 [](const Event& a, const Event& b) { return a.frame < b.frame; });
+                for (auto from = events.begin(); from != events.end();) {
+                    const auto to =
+                        std::find_if(from, events.end(), [&](const Event& e) { return e.frame != from->frame; });
+                    std::vector<Event> ports[2];
+                    for (auto e = from; e != to; ++e)
+                        ports[e->port].push_back(std::move(*e));
+                    std::size_t next[2] = {0, 0};
+                    while (next[0] < ports[0].size() || next[1] < ports[1].size()) {
+                        const int p =
+                            next[0] == ports[0].size() ? 1 : next[1] == ports[1].size() ? 0 : int(random() & 1);
+                        heard[synth].push_back(std::move(ports[p][next[p]++].bytes));
+                    }
+                    from = to;
                 }
-                from = to;
+                heardIn[synth].erase(cycle);
             }
-            heardIn.erase(cycle);
             (void)maintain(output);
             mapper.maintain([&](const MidiOutputReport& r) {
-                longestWaitPeriods = std::max<std::int64_t>(longestWaitPeriods, cycle - queuedAt[r.ticket]);
+                const std::int64_t waited = cycle - queuedAt[r.ticket];
+                longestWaitPeriods = std::max(longestWaitPeriods, waited);
+                if (queuedAt[r.ticket] >= partedIn)
+                    longestWaitOnceParted = std::max(longestWaitOnceParted, waited);
+                ++playerReported;
             });
         }
         ASSERT_TRUE(output.idle());
-        // The instrument's reading of the merged bytes.
-        MidiStreamParser parser;
-        Collected got;
-        for (const Bytes& b : heard)
-            parser.feed(b, got.sink());
-        parser.finish(got.sink());
-        std::size_t banks = 0;
-        std::size_t theirs = 0;
-        std::size_t broken = 0;
-        for (const MidiPiece& piece : got.pieces) {
-            if (piece.kind != MidiPiece::Kind::Message)
-                ++broken;
-            else if (piece.bytes.size() == 4104)
-                ++banks;
-            else if (piece.bytes.front() == 0xF0)
-                ++theirs;
+        EXPECT_TRUE(mapper.idle()) << "the player spoke again after every bank, however it ended";
+        EXPECT_EQ(playerReported, playerQueued);
+        // The instruments' reading of the merged bytes.
+        std::size_t banks[2] = {};
+        std::size_t cutBanks[2] = {};
+        std::size_t theirs[2] = {};
+        std::size_t broken[2] = {};
+        for (int synth = 0; synth < 2; ++synth) {
+            MidiStreamParser parser;
+            Collected got;
+            for (const Bytes& b : heard[synth])
+                parser.feed(b, got.sink());
+            parser.finish(got.sink());
+            for (const MidiPiece& piece : got.pieces) {
+                if (piece.kind != MidiPiece::Kind::Message)
+                    ++broken[synth];
+                else if (piece.bytes.size() == 4104)
+                    ++banks[synth];
+                else if (piece.bytes.front() == 0xF0 && piece.bytes[1] == 0x33)
+                    ++theirs[synth];
+                else if (piece.bytes.front() == 0xF0)
+                    ++cutBanks[synth];
+            }
         }
-        EXPECT_EQ(broken, 0U) << "nothing broken, nothing inside another";
-        EXPECT_EQ(banks, 3U);
-        EXPECT_EQ(theirs, playerSysex);
-        // A bank is 1.3 s (246 periods): a note of the player waits for one at most.
-        EXPECT_LE(longestWaitPeriods, 252);
-        EXPECT_GE(longestWaitPeriods, 200) << "it did wait for a bank";
+        // A bank refused part-way reaches the synth unended: the one message broken.
+        EXPECT_EQ(broken[0], row.second == SecondBank::Refused ? 1U : 0U) << "nothing inside another";
+        EXPECT_EQ(banks[0], row.second == SecondBank::Whole ? 3U : 2U);
+        EXPECT_EQ(cutBanks[0], row.second == SecondBank::Cut ? 1U : 0U) << "Escape ends the bank with F7h";
+        EXPECT_EQ(broken[1], 0U);
+        EXPECT_EQ(theirs[1], playerSysex);
+        EXPECT_EQ(banks[1] + cutBanks[1], 0U);
+        if (row.patch == Patch::OneSynth) {
+            EXPECT_EQ(theirs[0], playerSysex);
+            // A bank is 1.3 s (246 periods): a note of the player waits for one at most.
+            EXPECT_LE(longestWaitPeriods, 252);
+            EXPECT_GE(longestWaitPeriods, 200) << "it did wait for a bank";
+        } else if (row.patch == Patch::TwoSynths) {
+            EXPECT_LE(longestWaitPeriods, 2) << "a note waits for the player's own messages only";
+        } else {
+            EXPECT_GE(longestWaitPeriods, 100) << "patched to synth 1 mid-bank, it waited for the bank's end";
+            EXPECT_LE(longestWaitPeriods, 252);
+            ASSERT_NE(partedIn, UINT32_MAX);
+            EXPECT_LE(longestWaitOnceParted, 2) << "unpatched mid-bank, it went at once";
+        }
+    }
+}
+
+// The wire knows where each lane's port sends: two lanes hold each other back only while
+// they have a port in common, or while where one sends is not known. Only the lane's
+// latest owner changes that or lets the lane go: a client that a new one replaced (the
+// Mapper's, after its JACK server came back) closing late leaves the new one's hold.
+TEST(OutputWire, LanesHoldEachOtherBackOnlyWhereTheirPortsMeetAndOnlyTheirOwnerLetsThemGo)
+{
+    using Ports = std::optional<std::vector<std::string>>;
+    struct Row {
+        const char* what;
+        Ports output;
+        Ports mapper;
+        bool share;
+    };
+    const Row rows[] = {
+        {"where either sends not known", std::nullopt, Ports{{"synth 2:in"}}, true},
+        {"a port in common", Ports{{"synth 1:in", "monitor:in"}}, Ports{{"monitor:in"}}, true},
+        {"two instruments", Ports{{"synth 1:in"}}, Ports{{"synth 2:in"}}, false},
+        {"connected nowhere", Ports{{"synth 1:in"}}, Ports{std::vector<std::string>{}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OutputWire wire;
+        const std::uint64_t output = wire.attach(0);
+        const std::uint64_t mapper = wire.attach(1);
+        EXPECT_TRUE(wire.share(0, 1)) << "a port just opened may reach anything";
+        wire.setDestinations(0, output, row.output);
+        wire.setDestinations(1, mapper, row.mapper);
+        EXPECT_EQ(wire.share(0, 1), row.share);
+        EXPECT_EQ(wire.share(1, 0), row.share);
+        const auto heldBack = row.share ? OutputWire::Turn::Busy : OutputWire::Turn::Go;
+        ASSERT_EQ(wire.claim(0, 10), OutputWire::Turn::Go);
+        EXPECT_EQ(wire.mayGo(1, 10), heldBack);
+        EXPECT_EQ(wire.claim(1, 10), heldBack);
+    }
+    {
+        SCOPED_TRACE("a port closed: it holds nothing and reaches nothing");
+        OutputWire wire;
+        const std::uint64_t output = wire.attach(0);
+        (void)wire.attach(1);
+        ASSERT_EQ(wire.claim(0, 10), OutputWire::Turn::Go);
+        wire.detach(0, output);
+        EXPECT_FALSE(wire.share(0, 1));
+        EXPECT_EQ(wire.claim(1, 10), OutputWire::Turn::Go);
+    }
+    {
+        SCOPED_TRACE("the Mapper's client replaced: the old one closing late changes nothing");
+        OutputWire wire;
+        const std::uint64_t output = wire.attach(0);
+        wire.setDestinations(0, output, Ports{{"synth 1:in"}});
+        const std::uint64_t old = wire.attach(1);
+        wire.setDestinations(1, old, Ports{{"synth 2:in"}});
+        const std::uint64_t fresh = wire.attach(1);
+        wire.setDestinations(1, fresh, Ports{{"synth 1:in"}});
+        ASSERT_EQ(wire.claim(1, 10), OutputWire::Turn::Go);
+        wire.setDestinations(1, old, Ports{{"synth 2:in"}});
+        wire.detach(1, old);
+        EXPECT_TRUE(wire.share(0, 1));
+        EXPECT_EQ(wire.mayGo(0, 11), OutputWire::Turn::Busy) << "the new client still holds the wire";
+        wire.detach(1, fresh);
+        EXPECT_EQ(wire.mayGo(0, 11), OutputWire::Turn::Go);
+    }
+}
+
+// A JACK port's buffer for one period as JACK 1 keeps one: events in the order of their
+// frames, each taking its bytes and a header from the buffer's room.
+struct PeriodBuffer {
+    static constexpr std::size_t kHeader = 8;
+    std::size_t size = 0;
+    std::uint32_t frames = 256;
+    struct Event {
+        std::uint32_t frame;
+        Bytes bytes;
+    };
+    std::vector<Event> events;
+    std::size_t used = 0;
+
+    [[nodiscard]] std::size_t maxEventSize() const { return size > used + kHeader ? size - used - kHeader : 0; }
+    [[nodiscard]] std::uint8_t* reserve(std::uint32_t frame, std::size_t n)
+    {
+        if (n == 0 || n > maxEventSize() || frame >= frames || (!events.empty() && frame < events.back().frame))
+            return nullptr;
+        used += kHeader + n;
+        events.push_back({frame, Bytes(n)});
+        return events.back().bytes.data();
+    }
+};
+
+// What a period puts into a JACK output port's buffer: a System Exclusive message begun in
+// the period stands at its last frame, after whatever another port sends in it; System
+// Exclusive data goes in events of at most a piece, and at most half a buffer (or one
+// piece, where half a buffer is less) a period; nothing is lost or reordered over the
+// periods.
+TEST(JackPeriodWriter, SysexStartsAtThePeriodsLastFrameInSmallEventsAndHalfABufferAPeriodAtMost)
+{
+    struct Row {
+        const char* what;
+        std::size_t bufferBytes;
+        bool paced;
+        std::size_t sysexBytes;
+    };
+    const Row rows[] = {
+        {"the player's message, a large buffer", 32768, false, 40000},
+        {"the player's message, a small buffer", 1024, false, 4000},
+        {"the player's message, a buffer smaller than a piece", 100, false, 1000},
+        {"a paced bank", 1024, true, 4104},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OutputLane lane;
+        const Bytes before = {0x90, 60, 100};
+        const Bytes message = sysex(row.sysexBytes - 2, 0x44);
+        const Bytes after = {0x80, 60, 0};
+        ASSERT_EQ(lane.enqueue(before, 1, 0, row.paced), MidiResult::NoError);
+        ASSERT_EQ(lane.enqueue(message, 2, 0, row.paced), MidiResult::NoError);
+        ASSERT_EQ(lane.enqueue(after, 3, 0, row.paced), MidiResult::NoError);
+        const LaneClock::time_point t0{std::chrono::seconds(100)};
+        const auto period = std::chrono::microseconds(5333);
+        Bytes all;
+        std::vector<std::vector<PeriodBuffer::Event>> periods;
+        for (int p = 0; p < 2000 && !lane.idle(); ++p) {
+            PeriodBuffer buffer;
+            buffer.size = row.bufferBytes;
+            JackPeriodWriter<PeriodBuffer> writer(buffer, buffer.frames, row.bufferBytes);
+            (void)lane.serve(t0 + period * p, nullptr, 0, 0, writer);
+            (void)maintain(lane);
+            for (const auto& e : buffer.events)
+                all.insert(all.end(), e.bytes.begin(), e.bytes.end());
+            periods.push_back(std::move(buffer.events));
+        }
+        ASSERT_TRUE(lane.idle());
+        Bytes expected = before;
+        expected.insert(expected.end(), message.begin(), message.end());
+        expected.insert(expected.end(), after.begin(), after.end());
+        EXPECT_EQ(all, expected) << "every byte, in order";
+        ASSERT_FALSE(periods[0].empty());
+        EXPECT_EQ(periods[0][0].frame, 0U) << "the note first";
+        EXPECT_EQ(periods[0][0].bytes, before);
+        // The message begins in the note's period where there is room, else in the next.
+        const auto begins = std::find_if(periods.begin(), periods.end(), [](const auto& events) {
+            return std::any_of(events.begin(), events.end(), [](const auto& e) { return e.bytes.front() == 0xF0; });
+        });
+        ASSERT_NE(begins, periods.end());
+        EXPECT_LE(begins - periods.begin(), 1);
+        for (const auto& e : *begins) {
+            if (e.bytes.front() != 0x90) {
+                EXPECT_EQ(e.frame, 255U) << "the message's first piece, and what follows, at the period's last frame";
+            }
+        }
+        const std::size_t perPeriod = std::max<std::size_t>(row.bufferBytes / 2, SysexPacer::kChunkBytes);
+        std::size_t largestEvent = 0;
+        std::size_t largestPeriod = 0;
+        for (const auto& events : periods) {
+            std::size_t bytes = 0;
+            for (const auto& e : events) {
+                largestEvent = std::max(largestEvent, e.bytes.size());
+                bytes += e.bytes.size();
+            }
+            largestPeriod = std::max(largestPeriod, bytes);
+        }
+        EXPECT_LE(largestEvent, SysexPacer::kChunkBytes);
+        EXPECT_LE(largestPeriod, perPeriod);
+        if (!row.paced) {
+            EXPECT_LE(periods.size(), row.sysexBytes / std::min(perPeriod, row.bufferBytes - 8) + 2)
+                << "and no less than it may";
+        }
+    }
+}
+
+// A port of the test's own for the sender: records what each lane sent, and says where
+// each lane's port sends as the test scripts it.
+class ScriptedSenderPorts final : public OutputSender::Ports {
+public:
+    struct Sent {
+        int lane;
+        Bytes bytes;
+    };
+    bool isOpen(int lane) const override { return m_open[lane].load(); }
+    MidiResult send(int lane, std::span<const std::uint8_t> bytes) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_sent.push_back({lane, Bytes(bytes.begin(), bytes.end())});
+        return MidiResult::NoError;
+    }
+    std::optional<std::vector<std::string>> destinations(int lane) override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_where[lane];
+    }
+
+    void setOpen(int lane, bool open) { m_open[lane].store(open); }
+    void setWhere(int lane, std::optional<std::vector<std::string>> ports)
+    {
+        std::lock_guard lock(m_mutex);
+        m_where[lane] = std::move(ports);
+    }
+    [[nodiscard]] std::vector<Sent> sent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sent;
+    }
+    // Where in what went the first piece that begins with this byte and was sent on the
+    // lane; the size when none did.
+    [[nodiscard]] std::size_t indexOf(int lane, std::uint8_t first) const
+    {
+        const auto all = sent();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].lane == lane && all[i].bytes.front() == first)
+                return i;
+        return all.size();
+    }
+    // Where the last piece sent on the lane that ends with F7h is.
+    [[nodiscard]] std::size_t lastEnd(int lane) const
+    {
+        const auto all = sent();
+        std::size_t at = all.size();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].lane == lane && all[i].bytes.back() == 0xF7)
+                at = i;
+        return at;
+    }
+
+private:
+    std::atomic<bool> m_open[2] = {true, true};
+    mutable std::mutex m_mutex;
+    std::optional<std::vector<std::string>> m_where[2];
+    std::vector<Sent> m_sent;
+};
+
+// The ALSA backend's sender, with ports of the test's own: its rounds pace a bank at the
+// wire speed; the output's bank holds back the player's note on the Mapper only while the
+// two ports reach one synth (or where they send is not known), and the note goes at once
+// when the Mapper is unpatched from that synth mid-bank; closing the program's output on
+// the Mapper ends its bank with F7h and lets its note and the player's message go; and
+// with its own thread, a wait for a lane to empty (the close's and the exit's) ends when
+// it empties.
+TEST(OutputSender, PacesTakesTurnsOnlyOnOneSynthAndClosesAndEndsWithItsThread)
+{
+    const LaneClock::time_point t0{std::chrono::seconds(100)};
+    const Bytes bank = platform::SimulatedDX7(0).bulkDump();
+    const Bytes note = {0x91, 64, 90};
+    // Runs rounds at the times they ask for, up to a limit of the scripted clock.
+    const auto runRounds = [&](OutputSender& sender, LaneClock::time_point& now, LaneClock::time_point until,
+                               const std::function<void()>& between = {}) {
+        while (now < until && !(sender.lane(0).idle() && sender.lane(1).idle())) {
+            const auto next = sender.serveOnce(now);
+            if (between)
+                between();
+            now = next ? std::max(*next, now + std::chrono::microseconds(1)) : now + std::chrono::milliseconds(1);
+        }
+    };
+    {
+        SCOPED_TRACE("pacing: a piece at a time at the wire speed, told when it has gone");
+        ScriptedSenderPorts ports;
+        std::vector<MidiOutputReport> told;
+        OutputSender sender(ports, [&](const MidiOutputReport& r) { told.push_back(r); },
+                            OutputSender::Running::ByHand);
+        sender.opened(0);
+        ASSERT_EQ(sender.lane(0).enqueue(bank, 1, 5, true), MidiResult::NoError);
+        // The round that takes the wire sends in the next.
+        auto now = t0;
+        std::optional<LaneClock::time_point> next;
+        for (int round = 0; round < 5 && ports.sent().empty(); ++round) {
+            next = sender.serveOnce(now);
+            ASSERT_TRUE(next.has_value());
+            if (ports.sent().empty())
+                now = *next;
+        }
+        EXPECT_LE(now - t0, std::chrono::milliseconds(1));
+        EXPECT_EQ(ports.sent().size(), 2U) << "the first piece, and one more while a piece is ahead";
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(*next - now).count(), 40960);
+        (void)sender.serveOnce(now + std::chrono::milliseconds(20));
+        EXPECT_EQ(ports.sent().size(), 2U) << "nothing before its time";
+        runRounds(sender, now, t0 + std::chrono::seconds(5));
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_EQ(told[0].outcome, MidiOutputOutcome::Sent);
+        EXPECT_EQ(told[0].bytesOut, bank.size());
+        EXPECT_EQ(ports.sent().size(), (bank.size() + 127) / 128);
+        // 4104 bytes at 3125 a second, the first two pieces at once.
+        EXPECT_GE(now - t0, std::chrono::milliseconds(1200));
+        EXPECT_LE(now - t0, std::chrono::milliseconds(1400));
+    }
+    using Ports = std::optional<std::vector<std::string>>;
+    struct WireRow {
+        const char* what;
+        Ports output;
+        Ports mapper;
+        bool noteWaits;
+        Ports mapperMidBank = std::nullopt;  // where the Mapper sends once 1,000 bytes went
+    };
+    const WireRow wireRows[] = {
+        {"one synth", Ports{{"20:0"}}, Ports{{"20:0"}}, true},
+        {"two synths", Ports{{"20:0"}}, Ports{{"24:0"}}, false},
+        {"where the Mapper sends not known", Ports{{"20:0"}}, std::nullopt, true},
+        {"the Mapper unpatched from the synth mid-bank", Ports{{"20:0"}}, Ports{{"20:0", "24:0"}}, false,
+         Ports{{"24:0"}}},
+    };
+    for (const WireRow& row : wireRows) {
+        SCOPED_TRACE(row.what);
+        ScriptedSenderPorts ports;
+        ports.setWhere(0, row.output);
+        ports.setWhere(1, row.mapper);
+        OutputSender sender(ports, {}, OutputSender::Running::ByHand);
+        sender.opened(0);
+        sender.opened(1);
+        ASSERT_EQ(sender.lane(0).enqueue(bank, 1, 5, true), MidiResult::NoError);
+        auto now = t0;
+        (void)sender.serveOnce(now);  // the bank takes the wire
+        ASSERT_EQ(sender.lane(1).enqueue(note, 0, 0, false, QueuedBy::Player), MidiResult::NoError);
+        bool repatched = false;
+        runRounds(sender, now, t0 + std::chrono::seconds(5), [&] {
+            if (row.mapperMidBank && !repatched &&
+                sender.lane(0).bytesOut([](const OutgoingMessage&) { return true; }) > 1000) {
+                ports.setWhere(1, row.mapperMidBank);
+                repatched = true;
+            }
+        });
+        ASSERT_TRUE(sender.lane(0).idle() && sender.lane(1).idle());
+        const std::size_t noteAt = ports.indexOf(1, 0x91);
+        const std::size_t bankEnd = ports.lastEnd(0);
+        ASSERT_LT(noteAt, ports.sent().size());
+        if (row.noteWaits) {
+            EXPECT_GT(noteAt, bankEnd) << "the note after the bank's F7h";
+        } else {
+            EXPECT_LT(noteAt, bankEnd) << "the note while the bank goes out";
+        }
+        if (row.mapperMidBank) {
+            EXPECT_GT(noteAt, std::size_t{8}) << "held back while both reached the synth";
+        }
+    }
+    {
+        SCOPED_TRACE("the program's output on the Mapper closes: its bank ends with F7h, the rest goes");
+        ScriptedSenderPorts ports;
+        ports.setWhere(1, Ports{{"20:0"}});
+        std::mutex toldMutex;
+        std::vector<MidiOutputReport> told;
+        OutputSender sender(ports, [&](const MidiOutputReport& r) {
+            std::lock_guard lock(toldMutex);
+            told.push_back(r);
+        });
+        sender.opened(1);
+        ASSERT_EQ(sender.lane(1).enqueue(bank, 1, 5, true), MidiResult::NoError);
+        const Bytes theirs = sysex(300, 0x33);
+        ASSERT_EQ(sender.lane(1).enqueue(theirs, 0, 0, false, QueuedBy::Player), MidiResult::NoError);
+        ASSERT_EQ(sender.lane(1).enqueue(note, 2, 0, true), MidiResult::NoError);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ports.sent().empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(ports.sent().empty()) << "the bank began";
+        auto closing = std::async(std::launch::async, [&] { return sender.close(1, std::chrono::hours(1)); });
+        const bool woken = closing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(woken) << "the close's wait ends when the lane empties";
+        if (!woken)
+            sender.closed(1, MidiResult::InvalidHandle);
+        EXPECT_TRUE(closing.get());
+        sender.closed(1, MidiResult::InvalidHandle);
+        const auto sent = ports.sent();
+        ASSERT_GE(sent.size(), 3U);
+        EXPECT_EQ(sent[sent.size() - 3].bytes, Bytes{0xF7}) << "the bank ended after its piece";
+        EXPECT_EQ(sent[sent.size() - 2].bytes, theirs) << "the player's message is not the output's to end";
+        EXPECT_EQ(sent.back().bytes, note);
+        std::lock_guard lock(toldMutex);
+        ASSERT_EQ(told.size(), 2U);
+        EXPECT_EQ(told[0].outcome, MidiOutputOutcome::Cut);
+        EXPECT_EQ(told[0].result, MidiResult::InvalidHandle);
+        EXPECT_EQ(told[1].outcome, MidiOutputOutcome::Sent);
+    }
+    {
+        SCOPED_TRACE("the exit: the wait for what is left ends when it has gone, and the thread ends");
+        ScriptedSenderPorts ports;
+        OutputSender sender(ports, {});
+        sender.setSysexRate(1'000'000);
+        sender.opened(0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(sender.lane(0).enqueue(bank, 0, 0, true), MidiResult::NoError);
+        auto drained = std::async(std::launch::async, [&] { return sender.lane(0).waitIdle(std::chrono::hours(1)); });
+        const bool woken = drained.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(woken);
+        if (!woken)
+            sender.closed(0, MidiResult::NoDevice);
+        EXPECT_TRUE(drained.get());
+        sender.stop();
+        const std::size_t pieces = ports.sent().size();
+        EXPECT_EQ(pieces, 3 * ((bank.size() + 127) / 128));
+        ASSERT_EQ(sender.lane(0).enqueue(note, 0, 0, false), MidiResult::NoError);
+        EXPECT_EQ(ports.sent().size(), pieces) << "no round after the exit";
     }
 }
 

@@ -17,6 +17,8 @@
 //
 // Another patches the file player's Mapper and the program's output to one synth: while a
 // dense file plays, what the program sends meanwhile and what the file sends arrive whole.
+// With the Mapper on a second synth, the player's notes never wait for the banks sent to
+// the first, and the wire the program's ports share follows a patchbay's connections.
 //
 // A fourth stops the server while the program is connected, a file plays through the
 // Mapper and a bank is on its way, and starts it again under the same name: the loss is
@@ -43,7 +45,9 @@
 #include "midi/clsMIDIFilePlayer.h"
 #include "midi/testing/MidiFileBuilder.h"
 #include "platform/midi/JackMidiBackend.h"
+#include "platform/midi/JackMidiClient.h"
 #include "platform/midi/MidiMapperPort.h"
+#include "platform/midi/OutputLane.h"
 #include "platform/midi/SimulatedDX7.h"
 #include "platform/testing/JackSendingClient.h"
 #include "platform/testing/ScriptedServices.h"
@@ -1040,6 +1044,168 @@ TEST_F(MidiOverJack, WithTheMapperAndTheOutputOnOneSynthNoMessageCutsAnother)
     }
     EXPECT_EQ(scaleNotes, 21) << "three scales of seven notes";
     EXPECT_TRUE(sounding.empty()) << sounding.size() << " keys left sounding";
+}
+
+// The file player's Mapper patched to a second synth, the program's output to the first,
+// as in a studio of two: while a dense file plays on the second, a file of banks sent to
+// the first holds none of the player's notes back, and each synth gets whole messages
+// only. Then the program's ports on one wire, as the Mapper's client is after its server
+// came back: the client that another stood in for lets nothing go of the new one's when
+// it closes late, and a patchbay's connection made or broken reaches the wire.
+TEST_F(MidiOverJack, WithTheMapperOnASecondSynthThePlayersNotesNeverWaitForTheOutputsBanks)
+{
+    Watchdog watchdog(kWatchdog);
+    std::string why;
+    if (!startServer(256, why))
+        GTEST_SKIP() << why;
+    const std::string& work = m_work;
+    const std::string report[2] = {work + "/received1.txt", work + "/received2.txt"};
+    const std::string timeline[2] = {work + "/timeline1.txt", work + "/timeline2.txt"};
+    Child first(BREVANE_SIMDX7, {"--name", "brevsim", "--report", report[0], "--lifetime", "100", "--timeline",
+                                 timeline[0]},
+                true, work + "/simulator1.log");
+    Child second(BREVANE_SIMDX7, {"--name", "brevsim2", "--report", report[1], "--lifetime", "100", "--timeline",
+                                  timeline[1]},
+                 true, work + "/simulator2.log");
+    ASSERT_TRUE(first.waitForLine("READY", kSimulatorStart)) << fileText(work + "/simulator1.log");
+    ASSERT_TRUE(second.waitForLine("READY", kSimulatorStart)) << fileText(work + "/simulator2.log");
+
+    int argc = 1;
+    char programName[] = "test_midi_jack";
+    char* argv[] = {programName, nullptr};
+    QCoreApplication application(argc, argv);
+    platform::testing::ScriptedServices svc;
+    platform::installEventLoop(nullptr);
+    banklib::testing::FakeAppState app;
+    app.dataDirectory = work + "/";
+    ProgramOnJack program;
+    midi::clsMIDIInit& init = program.init;
+    init.CommandLineRead = true;
+    init.setMidiInDeviceName("brevsim Out:out");
+    init.setMidiOutDeviceName("brevsim In:in");
+    midi::EnumerateOutcome outcome{};
+    init.EnumerateMidiDevices(false, outcome);
+    ASSERT_EQ(outcome, midi::EnumerateOutcome::Ok);
+    ASSERT_TRUE(connectJackPorts("BrevaneTest MIDI Mapper", "brevsim2 In:in"));
+    bool failed = true;
+    init.OpenMidiDevices(failed);
+    ASSERT_TRUE(!failed && init.MidiOutOpen);
+
+    const Bytes bank = platform::SimulatedDX7(0).bulkDump();
+    {
+        std::ofstream out(work + "/three.syx", std::ios::binary);
+        for (int i = 0; i < 3; ++i)
+            out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
+    }
+    // A note on channel 2 every 10 ms.
+    midi::testing::TrackBuilder track;
+    for (int i = 0; i < 2000; ++i)
+        track.noteOn(i == 0 ? 0 : 5, 1, 40 + i % 40, 90).noteOff(5, 1, 40 + i % 40);
+    track.end(10);
+    const auto song = midi::testing::buildMidiFile(0, 480, {track});
+    const std::string songPath = work + "/notes.mid";
+    std::ofstream(songPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    PlayerFlags bar;
+    midi::clsMIDIFilePlayer player(bar);
+    midi::MidiFilePlayerControl control(bar, player);
+    midi::MidiTransferCommands commands;
+    const auto runUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto until = Clock::now() + limit;
+        while (!done() && Clock::now() < until) {
+            QCoreApplication::processEvents();
+            midi::ProcessMidiInput();
+            platform::eventLoop().processEvents(5);
+            if (bar.IsPlaying())
+                control.Timer1_Timer();
+        }
+        return done();
+    };
+    const auto lines = [&](int synth, const std::string& head) {
+        const auto all = readLines(report[synth]);
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    };
+    // When the player's notes reached the second synth (us).
+    const auto playerNotes = [&] {
+        std::vector<std::int64_t> at;
+        for (const std::string& line : readLines(timeline[1])) {
+            std::istringstream in(line);
+            long long us = 0;
+            std::string status;
+            std::string note;
+            std::string velocity;
+            if (in >> us >> status >> note >> velocity && status == "91" && velocity != "00")
+                at.push_back(us);
+        }
+        return at;
+    };
+    svc.answerFile(songPath);
+    control.MidiFilePlayer(0);
+    ASSERT_TRUE(runUntil([&] { return playerNotes().size() >= 40; }, kReportWait)) << "the file plays";
+
+    const std::int64_t sendFrom = nowUs();
+    svc.answerFile(work + "/three.syx");
+    commands.mnuMIDIsend_Click(2);
+    EXPECT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 30s));
+    const std::int64_t sendTo = nowUs();
+    ASSERT_TRUE(bar.IsPlaying()) << "the file played all along";
+    control.MidiFilePlayer(3);
+    runUntil([] { return false; }, 500ms);
+
+    EXPECT_EQ(lines(0, "Bank 1 4104 "), 3) << "the three banks, whole, at the first synth";
+    EXPECT_EQ(lines(0, "Broken"), 0);
+    EXPECT_EQ(lines(1, "Broken"), 0);
+    EXPECT_EQ(lines(1, "Bank"), 0);
+    // A bank holds a wire for some 1.27 s: a note held for one would leave a gap that long.
+    const auto notes = playerNotes();
+    std::int64_t worstGapUs = 0;
+    std::size_t during = 0;
+    for (std::size_t i = 1; i < notes.size(); ++i) {
+        if (notes[i] < sendFrom || notes[i - 1] > sendTo)
+            continue;
+        ++during;
+        worstGapUs = std::max(worstGapUs, notes[i] - notes[i - 1]);
+    }
+    EXPECT_GE(during, 100U) << "the file played while the banks went out";
+    EXPECT_LT(worstGapUs, 1'000'000) << "no note of the player waited for a bank";
+    RecordProperty("worst_note_gap_us", static_cast<int>(worstGapUs));
+
+    {
+        SCOPED_TRACE("one wire: a client stood in for keeps nothing of the new one's; the patchbay reaches the wire");
+        using platform::JackMidiClient;
+        platform::OutputWire wire;
+        const auto output = JackMidiClient::open("BrevaneTest Wire Output", JackMidiClient::Direction::Output);
+        auto old = JackMidiClient::open("BrevaneTest Wire Old", JackMidiClient::Direction::Output);
+        const auto fresh = JackMidiClient::open("BrevaneTest Wire New", JackMidiClient::Direction::Output);
+        ASSERT_TRUE(output && old && fresh);
+        output->setWire(&wire, 0);
+        old->setWire(&wire, 1);
+        fresh->setWire(&wire, 1);
+        ASSERT_EQ(output->openPort("out"), platform::MidiResult::NoError);
+        ASSERT_EQ(output->connect("brevsim In:in"), platform::MidiResult::NoError);
+        ASSERT_EQ(old->openPort("out"), platform::MidiResult::NoError);
+        ASSERT_EQ(old->connect("brevsim2 In:in"), platform::MidiResult::NoError);
+        EXPECT_FALSE(wire.share(0, 1)) << "two synths";
+        ASSERT_EQ(fresh->openPort("out"), platform::MidiResult::NoError);
+        ASSERT_EQ(fresh->connect("brevsim In:in"), platform::MidiResult::NoError);
+        EXPECT_TRUE(wire.share(0, 1)) << "the new client on the output's synth";
+        old.reset();
+        EXPECT_TRUE(wire.share(0, 1)) << "the old client closing let go of nothing of the new one's";
+        const auto waitFor = [&](bool share) {
+            const auto until = Clock::now() + 10s;
+            while (wire.share(0, 1) != share && Clock::now() < until)
+                std::this_thread::sleep_for(5ms);
+            return wire.share(0, 1) == share;
+        };
+        jack_status_t status{};
+        jack_client_t* patchbay = jack_client_open("brevane-test-patchbay", JackNoStartServer, &status);
+        ASSERT_NE(patchbay, nullptr);
+        EXPECT_EQ(jack_disconnect(patchbay, "BrevaneTest Wire New:out", "brevsim In:in"), 0);
+        EXPECT_TRUE(waitFor(false)) << "unpatched by another program";
+        EXPECT_EQ(jack_connect(patchbay, "BrevaneTest Wire New:out", "brevsim In:in"), 0);
+        EXPECT_TRUE(waitFor(true)) << "patched again by another program";
+        jack_client_close(patchbay);
+    }
 }
 
 TEST_F(MidiOverJack, InputSurvivesWhateverAnotherClientSendsAndAVanishingServer)
