@@ -84,6 +84,33 @@ struct Turns {
     std::size_t arrived = 0;
 };
 
+// Sends the file through Midi > Send > File and runs the window's thread's MIDI work (the
+// output's reports handled, the slices and pauses run on their timed calls) until the send
+// has ended, two minutes at the most, timing each turn.
+Turns runSendFile(platform::testing::ScriptedServices& ui, const std::string& path)
+{
+    Turns turns;
+    midi::MidiTransferCommands commands;
+    const auto timed = [&](const auto& work) {
+        const auto start = Clock::now();
+        work();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        turns.longestMs = std::max(turns.longestMs, ms);
+        turns.totalMs += ms;
+    };
+    ui.answerFile(path);
+    timed([&] { commands.mnuMIDIsend_Click(2); });
+    const auto until = Clock::now() + std::chrono::seconds(120);
+    while (commands.sendingFile() && Clock::now() < until) {
+        timed([] {
+            midi::ProcessMidiInput();
+            platform::eventLoop().processEvents(0);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return turns;
+}
+
 // Sends the file through Midi > Send > File and runs the window's thread until it has gone.
 Turns sendFile(const std::string& path, std::size_t size)
 {
@@ -102,24 +129,7 @@ Turns sendFile(const std::string& path, std::size_t size)
     midi::installMIDIInit(&init);
     midi::installMidiWindows(nullptr);
     if (midi::testing::OpenDevicesByName(init, "None", "BenchSynth In:in")) {
-        midi::MidiTransferCommands commands;
-        const auto timed = [&](const auto& work) {
-            const auto start = Clock::now();
-            work();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            turns.longestMs = std::max(turns.longestMs, ms);
-            turns.totalMs += ms;
-        };
-        ui.answerFile(path);
-        timed([&] { commands.mnuMIDIsend_Click(2); });
-        const auto until = Clock::now() + std::chrono::seconds(120);
-        while (commands.sendingFile() && Clock::now() < until) {
-            timed([] {
-                midi::ProcessMidiInput();
-                platform::eventLoop().processEvents(0);
-            });
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        turns = runSendFile(ui, path);
         const auto settle = Clock::now() + std::chrono::milliseconds(500);
         while (synth.bytes() < size && Clock::now() < settle)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -143,6 +153,16 @@ std::string writeFile(const std::string& name, const std::vector<std::uint8_t>& 
     return path;
 }
 
+// Ten banks of the synth, one after the other, as a file holds them: 41,040 bytes.
+std::vector<std::uint8_t> tenBanks()
+{
+    std::vector<std::uint8_t> file;
+    const auto bank = platform::SimulatedDX7(0).bulkDump();
+    for (int i = 0; i < 10; ++i)
+        file.insert(file.end(), bank.begin(), bank.end());
+    return file;
+}
+
 // state.range(0): 0 ten banks, 1 one 100,000-byte message.
 void BM_WindowThreadDuringSendFile(benchmark::State& state)
 {
@@ -152,9 +172,7 @@ void BM_WindowThreadDuringSendFile(benchmark::State& state)
     }
     std::vector<std::uint8_t> file;
     if (state.range(0) == 0) {
-        const auto bank = platform::SimulatedDX7(0).bulkDump();
-        for (int i = 0; i < 10; ++i)
-            file.insert(file.end(), bank.begin(), bank.end());
+        file = tenBanks();
     } else {
         file = {0xF0, 0x43, 0x00, 0x7E};
         while (file.size() + 1 < 100000)
@@ -265,24 +283,8 @@ Lateness playWhileSending(const std::string& path, bool sameSynth)
             engine.play();
             // Two seconds of the player alone first.
             std::this_thread::sleep_for(std::chrono::seconds(2));
-            midi::MidiTransferCommands commands;
-            ui.answerFile(path);
             sendFrom = Clock::now();
-            const auto timed = [&](const auto& work) {
-                const auto begin = Clock::now();
-                work();
-                result.longestTurnMs = std::max(
-                    result.longestTurnMs, std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-            };
-            timed([&] { commands.mnuMIDIsend_Click(2); });
-            const auto until = Clock::now() + std::chrono::seconds(120);
-            while (commands.sendingFile() && Clock::now() < until) {
-                timed([] {
-                    midi::ProcessMidiInput();
-                    platform::eventLoop().processEvents(0);
-                });
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            result.longestTurnMs = runSendFile(ui, path).longestMs;
             sendTo = Clock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             engine.halt();
@@ -323,11 +325,7 @@ void BM_PlayerLatenessDuringSendFile(benchmark::State& state)
         state.SkipWithError("no JACK server could be started (jackd missing)");
         return;
     }
-    std::vector<std::uint8_t> file;
-    const auto bank = platform::SimulatedDX7(0).bulkDump();
-    for (int i = 0; i < 10; ++i)
-        file.insert(file.end(), bank.begin(), bank.end());
-    const std::string path = writeFile("ten.syx", file);
+    const std::string path = writeFile("ten.syx", tenBanks());
     Lateness late;
     for (auto _ : state)
         late = playWhileSending(path, state.range(0) == 1);

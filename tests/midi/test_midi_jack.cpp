@@ -15,10 +15,11 @@
 // what arrives damaged is kept as received and said so, what arrives whole raises no
 // error, a loss between messages is one line, and no good byte is thrown away.
 //
-// Another patches the file player's Mapper and the program's output to one synth: while a
-// dense file plays, what the program sends meanwhile and what the file sends arrive whole.
-// With the Mapper on a second synth, the player's notes never wait for the banks sent to
-// the first, and the wire the program's ports share follows a patchbay's connections.
+// Another patches the file player's Mapper to the program's synth, then to a second one:
+// while a dense file plays, what the program sends meanwhile and what the file sends
+// arrive whole. With the Mapper on a second synth, the player's notes never wait for the
+// banks sent to the first, and the wire the program's ports share follows a patchbay's
+// connections.
 //
 // A fourth stops the server while the program is connected, a file plays through the
 // Mapper and a bank is on its way, and starts it again under the same name: the loss is
@@ -668,16 +669,16 @@ struct ProgramOnJack {
     ProgramOnJack(const ProgramOnJack&) = delete;
     ProgramOnJack& operator=(const ProgramOnJack&) = delete;
 
-    // Input from the simulator "brevsim", output to it, and the Mapper patched to it as a
-    // user does; true when both ports opened.
-    [[nodiscard]] bool openOnSimulator()
+    // Input from the simulator "brevsim", output to it, and the Mapper patched to it (or to
+    // the port mapperTo) as a user does; true when both ports opened.
+    [[nodiscard]] bool openOnSimulator(const std::string& mapperTo = "brevsim In:in")
     {
         init.CommandLineRead = true;
         init.setMidiInDeviceName("brevsim Out:out");
         init.setMidiOutDeviceName("brevsim In:in");
         midi::EnumerateOutcome outcome{};
         init.EnumerateMidiDevices(false, outcome);
-        if (outcome != midi::EnumerateOutcome::Ok || !connectJackPorts("BrevaneTest MIDI Mapper", "brevsim In:in"))
+        if (outcome != midi::EnumerateOutcome::Ok || !connectJackPorts("BrevaneTest MIDI Mapper", mapperTo))
             return false;
         bool failed = true;
         init.OpenMidiDevices(failed);
@@ -687,6 +688,36 @@ struct ProgramOnJack {
     platform::JackMidiBackend backend{"BrevaneTest"};
     midi::clsMIDIInit init{&backend};
     FakeMidiWindows windows;
+};
+
+// The simulated DX7 as a process of its own on the test's server, writing what it received
+// and when into the folder. It ends by itself as it goes (its input closed), so that a
+// simulator started next may take its name at once.
+struct SimulatorOnJack {
+    SimulatorOnJack(const std::string& clientName, const std::string& folder)
+        : name(clientName),
+          report(folder + "/" + clientName + "-received.txt"),
+          timeline(folder + "/" + clientName + "-timeline.txt"),
+          log(folder + "/" + clientName + ".log"),
+          child(BREVANE_SIMDX7, {"--name", name, "--report", report, "--lifetime", "100", "--timeline", timeline}, true,
+                log)
+    {
+    }
+    ~SimulatorOnJack()
+    {
+        child.closeStdin();
+        child.stop(5s);
+    }
+    SimulatorOnJack(const SimulatorOnJack&) = delete;
+    SimulatorOnJack& operator=(const SimulatorOnJack&) = delete;
+
+    [[nodiscard]] bool ready() { return child.waitForLine("READY", kSimulatorStart); }
+
+    const std::string name;
+    const std::string report;
+    const std::string timeline;
+    const std::string log;
+    Child child;
 };
 
 // Notes 50 ms apart (60 to 75, over and over), then the end of the track.
@@ -916,261 +947,205 @@ TEST_F(MidiOverJack, BanksVoicesParameterChangesAndAFileThroughTheMapperReachAno
     simulator.stop(5s);
 }
 
-// The file player's Mapper and the program's output patched to one synth, as a user does
-// to hear a file on it: while a dense file plays, with System Exclusive messages of its
-// own longer than a period's buffer, a bank, a voice with its test scale and a file of
-// banks sent meanwhile all arrive whole, the test scales cut none of the player's
-// messages, and once the file stops no key is left sounding.
-TEST_F(MidiOverJack, WithTheMapperAndTheOutputOnOneSynthNoMessageCutsAnother)
+// The file player's Mapper patched to the synth the program's output sends to, as a user
+// does to hear a file on it, or to a second synth, as in a studio of two. While a dense
+// file plays, a file of banks sent meanwhile arrives whole, each synth gets whole messages
+// only, and once the file stops no key is left sounding. On one synth, the player's own
+// System Exclusive messages (longer than a period's buffer), a bank and voices with their
+// test scales sent meanwhile arrive whole too, and the scales cut none of the player's
+// messages. On a second synth, the banks hold none of the player's notes back. Then the
+// program's ports on one wire, as the Mapper's client is after its server came back: the
+// client that another stood in for lets nothing go of the new one's when it closes late,
+// and a patchbay's connection made or broken reaches the wire.
+TEST_F(MidiOverJack, WithTheMapperOnTheOutputsSynthOrAnotherEveryMessageArrivesWholeAndNotesWaitOnlyForTheirSynthsBanks)
 {
-    Watchdog watchdog(kWatchdog);
+    struct Row {
+        const char* what;
+        bool secondSynth;  // the Mapper on a synth of its own, else on the output's
+        // The file's own System Exclusive messages, 4000 bytes every 200 ms (on a synth of
+        // its own a note would wait 1.28 s for each, as it should).
+        bool playerSysex;
+        bool fromAList;  // a bank and three voices with their test scales sent before the file of banks
+    };
+    const Row rows[] = {
+        {"the Mapper and the output on one synth", false, true, true},
+        {"the Mapper on a second synth", true, false, false},
+    };
+    Watchdog watchdog(kWatchdog * static_cast<int>(std::size(rows)));  // a watchdog's time for each row
     std::string why;
     if (!startServer(256, why))
         GTEST_SKIP() << why;
-    const std::string& work = m_work;
-    const std::string report = work + "/received.txt";
-    const std::string timeline = work + "/timeline.txt";
-    Child simulator(BREVANE_SIMDX7,
-                    {"--name", "brevsim", "--report", report, "--lifetime", "100", "--timeline", timeline}, true,
-                    work + "/simulator.log");
-    ASSERT_TRUE(simulator.waitForLine("READY", kSimulatorStart)) << fileText(work + "/simulator.log");
-
     int argc = 1;
     char programName[] = "test_midi_jack";
     char* argv[] = {programName, nullptr};
     QCoreApplication application(argc, argv);
-    platform::testing::ScriptedServices svc;
-    platform::installEventLoop(nullptr);
-    banklib::testing::FakeAppState app;
-    app.dataDirectory = work + "/";
-    ProgramOnJack program;
-    ASSERT_TRUE(program.openOnSimulator());
-
-    // A list to send from: the synth's own bank.
-    midi::MidiTransferCommands commands;
-    commands.mnuMIDIreceive_Click(1);
-    midi::testing::WaitForRequestEnd();
-    ASSERT_EQ(app.registry.count(), 1);
-    banklib::VoiceListView* list = app.registry.Item(1);
-    app.active = {list, nullptr};
     const Bytes bank = platform::SimulatedDX7(0).bulkDump();
-    {
-        std::ofstream out(work + "/three.syx", std::ios::binary);
-        for (int i = 0; i < 3; ++i)
-            out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
-    }
-
-    // A note on channel 2 every 10 ms, and every 200 ms a 4000-byte System Exclusive
-    // message of the player's own: four periods' buffers long.
-    midi::testing::TrackBuilder track;
-    Bytes theirs(3999, 0x22);
-    theirs.back() = 0xF7;
-    for (int i = 0; i < 6000; ++i) {
-        track.noteOn(i == 0 ? 0 : 5, 1, 40 + i % 40, 90).noteOff(5, 1, 40 + i % 40);
-        if (i % 20 == 19)
-            track.sysex(0, theirs);
-    }
-    track.end(10);
-    const auto song = midi::testing::buildMidiFile(0, 480, {track});
-    const std::string songPath = work + "/dense.mid";
-    std::ofstream(songPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
-    PlayerFlags bar;
-    midi::clsMIDIFilePlayer player(bar);
-    midi::MidiFilePlayerControl control(bar, player);
-    const auto runUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto until = Clock::now() + limit;
-        while (!done() && Clock::now() < until) {
-            QCoreApplication::processEvents();
-            midi::ProcessMidiInput();
-            platform::eventLoop().processEvents(5);
-            if (bar.IsPlaying())
-                control.Timer1_Timer();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string work = m_work + (row.secondSynth ? "/two" : "/one");
+        ::mkdir(work.c_str(), 0700);
+        // The output's synth first; the Mapper's is the last.
+        std::vector<std::unique_ptr<SimulatorOnJack>> synths;
+        for (const char* name : {"brevsim", "brevsim2"}) {
+            synths.push_back(std::make_unique<SimulatorOnJack>(name, work));
+            ASSERT_TRUE(synths.back()->ready()) << fileText(synths.back()->log);
+            if (!row.secondSynth)
+                break;
         }
-        return done();
-    };
-    const auto statusShown = [&](const std::string& text) {
-        return std::any_of(svc.statusHistory().begin(), svc.statusHistory().end(),
-                           [&](const platform::testing::RecordedStatus& st) { return st.text == text; });
-    };
-    const auto reportLines = [&](const std::string& kind, std::size_t size) {
-        const std::string head = kind + " 1 " + std::to_string(size) + " ";
-        const auto lines = readLines(report);
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
-    };
-    svc.answerFile(songPath);
-    control.MidiFilePlayer(0);
-    ASSERT_TRUE(runUntil([&] { return readLines(timeline).size() >= 40; }, kReportWait)) << "the file plays";
+        const std::size_t mapperSynth = synths.size() - 1;
 
-    commands.mnuMIDIsend_Click(1);
-    EXPECT_TRUE(runUntil([&] { return statusShown("Bank 1 sent to MIDI"); }, 10s));
-    for (int scale = 0; scale < 3; ++scale) {
-        midi::SendPatchToMidi(*list, 3 + scale, 2, true);  // the right button: the voice and its test scale
-        EXPECT_TRUE(runUntil([] { return !midi::timedPhrase().playing(); }, 10s));
-    }
-    svc.answerFile(work + "/three.syx");
-    commands.mnuMIDIsend_Click(2);
-    EXPECT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 20s));
-    EXPECT_TRUE(statusShown("three.syx sent to Midi ( 12312) bytes"));
-    ASSERT_TRUE(bar.IsPlaying()) << "the file played all along";
-    control.MidiFilePlayer(3);
-    runUntil([] { return false; }, 1s);
+        platform::testing::ScriptedServices svc;
+        platform::installEventLoop(nullptr);
+        banklib::testing::FakeAppState app;
+        app.dataDirectory = work + "/";
+        ProgramOnJack program;
+        ASSERT_TRUE(program.openOnSimulator(synths[mapperSynth]->name + " In:in"));
 
-    EXPECT_EQ(reportLines("Bank", 4104), 4) << "the bank and the file's three, whole";
-    EXPECT_EQ(reportLines("Voice", 163), 3);
-    EXPECT_GE(reportLines("Other", 4000), 50) << "the player's own messages, whole";
-    for (const std::string& line : readLines(report))
-        EXPECT_NE(line.rfind("Broken", 0), 0U) << line.substr(0, 80);
-    // The keys, as the synth saw them: each note on, and what released it.
-    std::map<std::pair<int, int>, int> sounding;
-    int scaleNotes = 0;
-    for (const std::string& line : readLines(timeline)) {
-        std::istringstream in(line);
-        long long at = 0;
-        unsigned status = 0;
-        unsigned data1 = 0;
-        unsigned data2 = 0;
-        if (!(in >> at >> std::hex >> status >> data1 >> data2))
-            continue;
-        const int channel = static_cast<int>(status & 0x0F);
-        if ((status & 0xF0) == 0x90 && data2 > 0) {
-            ++sounding[{channel, static_cast<int>(data1)}];
-            scaleNotes += channel == 0 ? 1 : 0;
-        } else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) {
-            sounding.erase({channel, static_cast<int>(data1)});
-        } else if ((status & 0xF0) == 0xB0 && data1 == 123) {
-            std::erase_if(sounding, [&](const auto& k) { return k.first.first == channel; });
+        midi::MidiTransferCommands commands;
+        banklib::VoiceListView* list = nullptr;
+        if (row.fromAList) {
+            // A list to send from: the synth's own bank.
+            commands.mnuMIDIreceive_Click(1);
+            midi::testing::WaitForRequestEnd();
+            ASSERT_EQ(app.registry.count(), 1);
+            list = app.registry.Item(1);
+            app.active = {list, nullptr};
         }
-    }
-    EXPECT_EQ(scaleNotes, 21) << "three scales of seven notes";
-    EXPECT_TRUE(sounding.empty()) << sounding.size() << " keys left sounding";
-}
-
-// The file player's Mapper patched to a second synth, the program's output to the first,
-// as in a studio of two: while a dense file plays on the second, a file of banks sent to
-// the first holds none of the player's notes back, and each synth gets whole messages
-// only. Then the program's ports on one wire, as the Mapper's client is after its server
-// came back: the client that another stood in for lets nothing go of the new one's when
-// it closes late, and a patchbay's connection made or broken reaches the wire.
-TEST_F(MidiOverJack, WithTheMapperOnASecondSynthThePlayersNotesNeverWaitForTheOutputsBanks)
-{
-    Watchdog watchdog(kWatchdog);
-    std::string why;
-    if (!startServer(256, why))
-        GTEST_SKIP() << why;
-    const std::string& work = m_work;
-    const std::string report[2] = {work + "/received1.txt", work + "/received2.txt"};
-    const std::string timeline[2] = {work + "/timeline1.txt", work + "/timeline2.txt"};
-    Child first(BREVANE_SIMDX7, {"--name", "brevsim", "--report", report[0], "--lifetime", "100", "--timeline",
-                                 timeline[0]},
-                true, work + "/simulator1.log");
-    Child second(BREVANE_SIMDX7, {"--name", "brevsim2", "--report", report[1], "--lifetime", "100", "--timeline",
-                                  timeline[1]},
-                 true, work + "/simulator2.log");
-    ASSERT_TRUE(first.waitForLine("READY", kSimulatorStart)) << fileText(work + "/simulator1.log");
-    ASSERT_TRUE(second.waitForLine("READY", kSimulatorStart)) << fileText(work + "/simulator2.log");
-
-    int argc = 1;
-    char programName[] = "test_midi_jack";
-    char* argv[] = {programName, nullptr};
-    QCoreApplication application(argc, argv);
-    platform::testing::ScriptedServices svc;
-    platform::installEventLoop(nullptr);
-    banklib::testing::FakeAppState app;
-    app.dataDirectory = work + "/";
-    ProgramOnJack program;
-    midi::clsMIDIInit& init = program.init;
-    init.CommandLineRead = true;
-    init.setMidiInDeviceName("brevsim Out:out");
-    init.setMidiOutDeviceName("brevsim In:in");
-    midi::EnumerateOutcome outcome{};
-    init.EnumerateMidiDevices(false, outcome);
-    ASSERT_EQ(outcome, midi::EnumerateOutcome::Ok);
-    ASSERT_TRUE(connectJackPorts("BrevaneTest MIDI Mapper", "brevsim2 In:in"));
-    bool failed = true;
-    init.OpenMidiDevices(failed);
-    ASSERT_TRUE(!failed && init.MidiOutOpen);
-
-    const Bytes bank = platform::SimulatedDX7(0).bulkDump();
-    {
-        std::ofstream out(work + "/three.syx", std::ios::binary);
-        for (int i = 0; i < 3; ++i)
-            out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
-    }
-    // A note on channel 2 every 10 ms.
-    midi::testing::TrackBuilder track;
-    for (int i = 0; i < 2000; ++i)
-        track.noteOn(i == 0 ? 0 : 5, 1, 40 + i % 40, 90).noteOff(5, 1, 40 + i % 40);
-    track.end(10);
-    const auto song = midi::testing::buildMidiFile(0, 480, {track});
-    const std::string songPath = work + "/notes.mid";
-    std::ofstream(songPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
-    PlayerFlags bar;
-    midi::clsMIDIFilePlayer player(bar);
-    midi::MidiFilePlayerControl control(bar, player);
-    midi::MidiTransferCommands commands;
-    const auto runUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto until = Clock::now() + limit;
-        while (!done() && Clock::now() < until) {
-            QCoreApplication::processEvents();
-            midi::ProcessMidiInput();
-            platform::eventLoop().processEvents(5);
-            if (bar.IsPlaying())
-                control.Timer1_Timer();
+        {
+            std::ofstream out(work + "/three.syx", std::ios::binary);
+            for (int i = 0; i < 3; ++i)
+                out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
         }
-        return done();
-    };
-    const auto lines = [&](int synth, const std::string& head) {
-        const auto all = readLines(report[synth]);
-        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
-    };
-    // When the player's notes reached the second synth (us).
-    const auto playerNotes = [&] {
-        std::vector<std::int64_t> at;
-        for (const std::string& line : readLines(timeline[1])) {
-            std::istringstream in(line);
-            long long us = 0;
-            std::string status;
-            std::string note;
-            std::string velocity;
-            if (in >> us >> status >> note >> velocity && status == "91" && velocity != "00")
-                at.push_back(us);
+
+        // A note on channel 2 every 10 ms, and, where the row has them, every 200 ms a
+        // 4000-byte System Exclusive message of the player's own: four periods' buffers long.
+        midi::testing::TrackBuilder track;
+        Bytes theirs(3999, 0x22);
+        theirs.back() = 0xF7;
+        for (int i = 0; i < 6000; ++i) {
+            track.noteOn(i == 0 ? 0 : 5, 1, 40 + i % 40, 90).noteOff(5, 1, 40 + i % 40);
+            if (row.playerSysex && i % 20 == 19)
+                track.sysex(0, theirs);
         }
-        return at;
-    };
-    svc.answerFile(songPath);
-    control.MidiFilePlayer(0);
-    ASSERT_TRUE(runUntil([&] { return playerNotes().size() >= 40; }, kReportWait)) << "the file plays";
+        track.end(10);
+        const auto song = midi::testing::buildMidiFile(0, 480, {track});
+        const std::string songPath = work + "/dense.mid";
+        std::ofstream(songPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+        PlayerFlags bar;
+        midi::clsMIDIFilePlayer player(bar);
+        midi::MidiFilePlayerControl control(bar, player);
+        const auto runUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+            const auto until = Clock::now() + limit;
+            while (!done() && Clock::now() < until) {
+                QCoreApplication::processEvents();
+                midi::ProcessMidiInput();
+                platform::eventLoop().processEvents(5);
+                if (bar.IsPlaying())
+                    control.Timer1_Timer();
+            }
+            return done();
+        };
+        const auto statusShown = [&](const std::string& text) {
+            return std::any_of(svc.statusHistory().begin(), svc.statusHistory().end(),
+                               [&](const platform::testing::RecordedStatus& st) { return st.text == text; });
+        };
+        // The report lines of a synth that begin with head.
+        const auto lines = [&](std::size_t synth, const std::string& head) {
+            const auto all = readLines(synths[synth]->report);
+            return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+        };
+        // When the player's notes reached their synth (us).
+        const auto playerNotes = [&] {
+            std::vector<std::int64_t> at;
+            for (const std::string& line : readLines(synths[mapperSynth]->timeline)) {
+                std::istringstream in(line);
+                long long us = 0;
+                std::string status;
+                std::string note;
+                std::string velocity;
+                if (in >> us >> status >> note >> velocity && status == "91" && velocity != "00")
+                    at.push_back(us);
+            }
+            return at;
+        };
+        svc.answerFile(songPath);
+        control.MidiFilePlayer(0);
+        ASSERT_TRUE(runUntil([&] { return playerNotes().size() >= 40; }, kReportWait)) << "the file plays";
 
-    const std::int64_t sendFrom = nowUs();
-    svc.answerFile(work + "/three.syx");
-    commands.mnuMIDIsend_Click(2);
-    EXPECT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 30s));
-    const std::int64_t sendTo = nowUs();
-    ASSERT_TRUE(bar.IsPlaying()) << "the file played all along";
-    control.MidiFilePlayer(3);
-    runUntil([] { return false; }, 500ms);
+        if (list) {
+            commands.mnuMIDIsend_Click(1);
+            EXPECT_TRUE(runUntil([&] { return statusShown("Bank 1 sent to MIDI"); }, 10s));
+            for (int scale = 0; scale < 3; ++scale) {
+                midi::SendPatchToMidi(*list, 3 + scale, 2, true);  // the right button: the voice and its test scale
+                EXPECT_TRUE(runUntil([] { return !midi::timedPhrase().playing(); }, 10s));
+            }
+        }
+        const std::int64_t sendFrom = nowUs();
+        svc.answerFile(work + "/three.syx");
+        commands.mnuMIDIsend_Click(2);
+        EXPECT_TRUE(runUntil([&] { return !commands.sendingFile(); }, 30s));
+        const std::int64_t sendTo = nowUs();
+        EXPECT_TRUE(statusShown("three.syx sent to Midi ( 12312) bytes"));
+        ASSERT_TRUE(bar.IsPlaying()) << "the file played all along";
+        control.MidiFilePlayer(3);
+        runUntil([] { return false; }, 1s);
 
-    EXPECT_EQ(lines(0, "Bank 1 4104 "), 3) << "the three banks, whole, at the first synth";
-    EXPECT_EQ(lines(0, "Broken"), 0);
-    EXPECT_EQ(lines(1, "Broken"), 0);
-    EXPECT_EQ(lines(1, "Bank"), 0);
-    // A bank holds a wire for some 1.27 s: a note held for one would leave a gap that long.
-    const auto notes = playerNotes();
-    std::int64_t worstGapUs = 0;
-    std::size_t during = 0;
-    for (std::size_t i = 1; i < notes.size(); ++i) {
-        if (notes[i] < sendFrom || notes[i - 1] > sendTo)
-            continue;
-        ++during;
-        worstGapUs = std::max(worstGapUs, notes[i] - notes[i - 1]);
-    }
-    EXPECT_GE(during, 100U) << "the file played while the banks went out";
-    EXPECT_LT(worstGapUs, 1'000'000) << "no note of the player waited for a bank";
-    RecordProperty("worst_note_gap_us", static_cast<int>(worstGapUs));
+        EXPECT_EQ(lines(0, "Bank 1 4104 "), list ? 4 : 3) << "the list's bank and the file's three, whole";
+        if (list) {
+            EXPECT_EQ(lines(0, "Voice 1 163 "), 3);
+        }
+        if (row.playerSysex) {
+            EXPECT_GE(lines(mapperSynth, "Other 1 4000 "), 50) << "the player's own messages, whole";
+        }
+        if (row.secondSynth) {
+            EXPECT_EQ(lines(mapperSynth, "Bank"), 0) << "no bank at the Mapper's synth";
+        }
+        for (std::size_t s = 0; s < synths.size(); ++s) {
+            SCOPED_TRACE(synths[s]->name);
+            for (const std::string& line : readLines(synths[s]->report))
+                EXPECT_NE(line.rfind("Broken", 0), 0U) << line.substr(0, 80);
+            // The keys, as the synth saw them: each note on, and what released it.
+            std::map<std::pair<int, int>, int> sounding;
+            int scaleNotes = 0;
+            for (const std::string& line : readLines(synths[s]->timeline)) {
+                std::istringstream in(line);
+                long long at = 0;
+                unsigned status = 0;
+                unsigned data1 = 0;
+                unsigned data2 = 0;
+                if (!(in >> at >> std::hex >> status >> data1 >> data2))
+                    continue;
+                const int channel = static_cast<int>(status & 0x0F);
+                if ((status & 0xF0) == 0x90 && data2 > 0) {
+                    ++sounding[{channel, static_cast<int>(data1)}];
+                    scaleNotes += channel == 0 ? 1 : 0;
+                } else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) {
+                    sounding.erase({channel, static_cast<int>(data1)});
+                } else if ((status & 0xF0) == 0xB0 && data1 == 123) {
+                    std::erase_if(sounding, [&](const auto& k) { return k.first.first == channel; });
+                }
+            }
+            EXPECT_EQ(scaleNotes, s == 0 && list ? 21 : 0) << "three scales of seven notes, at the output's synth";
+            EXPECT_TRUE(sounding.empty()) << sounding.size() << " keys left sounding";
+        }
+        if (!row.secondSynth)
+            continue;  // what follows needs the second synth
 
-    {
+        // A bank holds a wire for some 1.27 s: a note held for one would leave a gap that long.
+        const auto notes = playerNotes();
+        std::int64_t worstGapUs = 0;
+        std::size_t during = 0;
+        for (std::size_t i = 1; i < notes.size(); ++i) {
+            if (notes[i] < sendFrom || notes[i - 1] > sendTo)
+                continue;
+            ++during;
+            worstGapUs = std::max(worstGapUs, notes[i] - notes[i - 1]);
+        }
+        EXPECT_GE(during, 100U) << "the file played while the banks went out";
+        EXPECT_LT(worstGapUs, 1'000'000) << "no note of the player waited for a bank";
+        RecordProperty("worst_note_gap_us", static_cast<int>(worstGapUs));
+
         SCOPED_TRACE("one wire: a client stood in for keeps nothing of the new one's; the patchbay reaches the wire");
         using platform::JackMidiClient;
         platform::OutputWire wire;

@@ -60,6 +60,32 @@ protected:
         big.back() = 0xF7;
         ASSERT_EQ(backend.sendMessage(big), MidiResult::NoError);
     }
+    // How a row of refusals has the next send fail: the device refuses it with `error` at
+    // once or, paced, when its turn comes; or the output's own queue is full, which the
+    // device never sees.
+    struct Refusal {
+        const char* what;
+        bool paced;
+        bool queueFull;
+        MidiResult error;
+        const char* text;  // what the user is told
+    };
+    static constexpr const char* kQueueFullText =
+        "MIDI output failed: the MIDI output's queue is full - wait until what is queued has gone out, then send "
+        "again.";
+    // Sets the output as the row has it, with no box shown yet.
+    void refuseNextSend(const Refusal& row)
+    {
+        svc.clear();
+        if (row.queueFull) {
+            fillOutputQueue();
+            return;
+        }
+        if (row.paced)
+            backend.setPacedRate(3125);
+        if (row.error != MidiResult::NoError)
+            backend.failSends(1, row.error);
+    }
     // Ends what is queued and sends at once again.
     void emptyOutputQueue()
     {
@@ -130,28 +156,14 @@ TEST_F(TransportTest, LongSendsAreRefusedSilentlyWhenClosedAndLoudlyWhenTheDevic
     ASSERT_TRUE(openBoth());
     // The box says why: the device refused it, at once or when its turn came, or the
     // output's own queue was full, which the device never saw.
-    struct Row {
-        const char* what;
-        bool paced;
-        bool queueFull;
-        const char* text;
+    const Refusal rows[] = {
+        {"refused at once", false, false, MidiResult::Error, "MIDI output failed: the device refused it."},
+        {"refused when its turn comes", true, false, MidiResult::Error, "MIDI output failed: the device refused it."},
+        {"the output's queue full", true, true, MidiResult::NoError, kQueueFullText},
     };
-    const Row rows[] = {
-        {"refused at once", false, false, "MIDI output failed: the device refused it."},
-        {"refused when its turn comes", true, false, "MIDI output failed: the device refused it."},
-        {"the output's queue full", true, true,
-         "MIDI output failed: the MIDI output's queue is full - wait until what is queued has gone out, then send "
-         "again."},
-    };
-    for (const Row& row : rows) {
+    for (const Refusal& row : rows) {
         SCOPED_TRACE(row.what);
-        svc.clear();
-        if (row.queueFull)
-            fillOutputQueue();
-        else if (row.paced)
-            backend.setPacedRate(3125);
-        if (!row.queueFull)
-            backend.failSends(1, MidiResult::Error);
+        refuseNextSend(row);
         const auto logged = log().MidiMessage.recordCount();
         std::optional<TransportResult> told;
         const TransportResult sent = midi::SendLongSysex(str(bankRequest()), [&](TransportResult r) { told = r; });
@@ -217,29 +229,14 @@ TEST_F(TransportTest, AShortMessageTheDeviceRefusesShowsTheErrorText)
 {
     // The device's error text once, whether it refuses at once or when the message's turn
     // comes; the output's own queue full is said as such.
-    struct Row {
-        const char* what;
-        bool paced;
-        bool queueFull;
-        MidiResult error;
-        const char* text;
-    };
-    const Row rows[] = {
+    const Refusal rows[] = {
         {"refused at once", false, false, MidiResult::Error, "Unspecified error"},
         {"refused when its turn comes", true, false, MidiResult::NotReady, "Hardware is still busy"},
-        {"the output's queue full", true, true, MidiResult::NoError,
-         "MIDI output failed: the MIDI output's queue is full - wait until what is queued has gone out, then send "
-         "again."},
+        {"the output's queue full", true, true, MidiResult::NoError, kQueueFullText},
     };
-    for (const Row& row : rows) {
+    for (const Refusal& row : rows) {
         SCOPED_TRACE(row.what);
-        svc.clear();
-        if (row.queueFull)
-            fillOutputQueue();
-        else if (row.paced)
-            backend.setPacedRate(3125);
-        if (row.error != MidiResult::NoError)
-            backend.failSends(1, row.error);
+        refuseNextSend(row);
         int refused = 0;
         const TransportResult sent =
             midi::SendShortMessage("\x90", "\x3C", "\x40", "", [&] { return ++refused > 0; });
