@@ -178,33 +178,26 @@ MonitorLines sentLine(std::span<const std::uint8_t> message)
     return line;
 }
 
-// The stream's pieces sent one by one as the backend sends a stream, with why any bytes
-// did not go.
+// What the backend sent of a stream, and why any bytes did not go.
 struct StreamSent {
     SendShortfall shortfall;
     std::size_t sent = 0;     // messages sent or queued
     std::size_t pending = 0;  // of those, queued: each is told of by its report
-};
 
-platform::MidiStreamParser::Sink pieceSender(platform::MidiBackend& backend, platform::MidiSendTag tag,
-                                             StreamSent& out)
-{
-    return [&backend, tag, &out](platform::MidiPiece&& piece) {
-        if (piece.kind != platform::MidiPiece::Kind::Message) {
-            out.shortfall.add(NotSent::NoMessage, piece.bytes.size());
-            return;
-        }
-        std::uint64_t ticket = 0;
-        const MidiResult r = backend.sendMessage(piece.bytes, tag, &ticket);
-        if (r != MidiResult::NoError) {
-            out.shortfall.add(causeOf(r), piece.bytes.size());
-            return;
-        }
-        ++out.sent;
-        if (ticket != 0)
-            ++out.pending;
-    };
-}
+    // Sends (or, with the bytes empty and finishing, ends) the stream through the backend.
+    void send(platform::MidiBackend& backend, SysexSliceStream& stream, std::span<const std::uint8_t> bytes,
+              std::uint32_t group, bool finishing)
+    {
+        const auto why = [this](MidiResult r, std::size_t n) {
+            shortfall.add(r == MidiResult::InvalidParameter ? NotSent::NoMessage : causeOf(r), n);
+        };
+        const platform::MidiSendTag tag{group, group != 0};
+        const platform::MidiStreamReport report =
+            finishing ? backend.finishStream(stream, tag, why) : backend.sendStream(stream, bytes, tag, why);
+        sent = report.messagesSent;
+        pending = report.messagesPending;
+    }
+};
 
 // What SendSysexSlice and EndSysexSlices give back and log of a stream's pieces sent.
 TransportResult sliceSent(StreamSent& out, bool wasOpen, std::size_t* bytesNotSent, std::size_t* pending,
@@ -367,7 +360,7 @@ TransportResult SendSysexSlice(SysexSliceStream& stream, std::span<const std::ui
         out.shortfall.add(objMIDIInit().MidiSystemIsGone() ? NotSent::SystemGone : NotSent::Closed, lost);
         return sliceSent(out, false, bytesNotSent, pending, shortfall);
     }
-    stream.feed(buffer.subspan(offset, length), pieceSender(*backend, {group, group != 0}, out));
+    out.send(*backend, stream, buffer.subspan(offset, length), group, false);
     return sliceSent(out, true, bytesNotSent, pending, shortfall);
 }
 
@@ -377,7 +370,7 @@ TransportResult EndSysexSlices(SysexSliceStream& stream, std::size_t* bytesNotSe
     platform::MidiBackend* backend = objMIDIInit().backend();
     StreamSent out;
     if (backend) {
-        stream.finish(pieceSender(*backend, {group, group != 0}, out));
+        out.send(*backend, stream, {}, group, true);
     } else {
         stream.finish([&](platform::MidiPiece&& p) { out.shortfall.add(NotSent::Closed, p.bytes.size()); });
     }

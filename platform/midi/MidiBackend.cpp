@@ -120,7 +120,8 @@ MidiResult MidiBackend::sendShort(std::uint32_t packed, MidiSendTag tag, std::ui
     return sendMessage(std::span(bytes, static_cast<std::size_t>(length)), tag, pending);
 }
 
-void MidiBackend::sendPiece(MidiPiece&& piece, MidiSendTag tag, MidiStreamReport& report)
+void MidiBackend::sendPiece(MidiPiece&& piece, MidiSendTag tag, MidiStreamReport& report,
+                            const NotSentBytes& notSent)
 {
     MidiResult r = MidiResult::InvalidParameter;
     std::uint64_t pending = 0;
@@ -135,10 +136,12 @@ void MidiBackend::sendPiece(MidiPiece&& piece, MidiSendTag tag, MidiStreamReport
     report.bytesNotSent += piece.bytes.size();
     if (report.result == MidiResult::NoError)
         report.result = r;
+    if (notSent)
+        notSent(r, piece.bytes.size());
 }
 
 MidiStreamReport MidiBackend::sendStream(MidiStreamParser& stream, std::span<const std::uint8_t> bytes,
-                                         MidiSendTag tag)
+                                         MidiSendTag tag, const NotSentBytes& notSent)
 {
     MidiStreamReport report;
     if (!outputIsOpen()) {
@@ -146,16 +149,18 @@ MidiStreamReport MidiBackend::sendStream(MidiStreamParser& stream, std::span<con
         report.result = MidiResult::InvalidHandle;
         report.bytesNotSent = bytes.size();
         stream.finish([&](MidiPiece&& p) { report.bytesNotSent += p.bytes.size(); });
+        if (notSent)
+            notSent(report.result, report.bytesNotSent);
         return report;
     }
-    stream.feed(bytes, [&](MidiPiece&& p) { sendPiece(std::move(p), tag, report); });
+    stream.feed(bytes, [&](MidiPiece&& p) { sendPiece(std::move(p), tag, report, notSent); });
     return report;
 }
 
-MidiStreamReport MidiBackend::finishStream(MidiStreamParser& stream, MidiSendTag tag)
+MidiStreamReport MidiBackend::finishStream(MidiStreamParser& stream, MidiSendTag tag, const NotSentBytes& notSent)
 {
     MidiStreamReport report;
-    stream.finish([&](MidiPiece&& p) { sendPiece(std::move(p), tag, report); });
+    stream.finish([&](MidiPiece&& p) { sendPiece(std::move(p), tag, report, notSent); });
     return report;
 }
 

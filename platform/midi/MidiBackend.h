@@ -216,10 +216,13 @@ public:
     // other's messages. Bytes that belong to no whole message, or that were refused, are
     // counted, never dropped silently. With the output closed nothing goes out and the
     // stream ends, counting what it held. finishStream() ends the stream and reports a
-    // message left unfinished.
+    // message left unfinished. notSent, when given, is told of each run of bytes that did
+    // not go, with why (InvalidParameter for bytes that form no whole message).
+    using NotSentBytes = std::function<void(MidiResult why, std::size_t bytes)>;
     [[nodiscard]] MidiStreamReport sendStream(MidiStreamParser& stream, std::span<const std::uint8_t> bytes,
-                                              MidiSendTag tag = {});
-    [[nodiscard]] MidiStreamReport finishStream(MidiStreamParser& stream, MidiSendTag tag = {});
+                                              MidiSendTag tag = {}, const NotSentBytes& notSent = {});
+    [[nodiscard]] MidiStreamReport finishStream(MidiStreamParser& stream, MidiSendTag tag = {},
+                                                const NotSentBytes& notSent = {});
 
     // Ends the queued messages of a group (never group 0): those not begun do not go, and
     // one going out ends after the piece going out, with F7h, so that nothing after it
@@ -298,7 +301,7 @@ protected:
     void reportOutput(const MidiOutputReport& report);
 
 private:
-    void sendPiece(MidiPiece&& piece, MidiSendTag tag, MidiStreamReport& report);
+    void sendPiece(MidiPiece&& piece, MidiSendTag tag, MidiStreamReport& report, const NotSentBytes& notSent);
 
     std::atomic<MidiEventReceiver*> m_outputReceiver{nullptr};
 };
