@@ -131,6 +131,20 @@ std::unordered_map<std::uint64_t, QueuedSend>& queuedSends()
     return sends;
 }
 
+// Keeps a send queued under ticket until its report comes, with its monitor line as sent
+// (but for the message and raw bytes, which the report's own line says anew).
+QueuedSend& keepQueued(std::uint64_t ticket, const MonitorLines& line, bool isLong)
+{
+    QueuedSend& queued = queuedSends()[ticket];
+    queued.isLong = isLong;
+    if (isLong)
+        queued.described = describeLongWithin(line[MonitorField::RawMessage]);
+    queued.line = line;
+    queued.line[MonitorField::Message].clear();
+    queued.line[MonitorField::RawMessage].clear();
+    return queued;
+}
+
 std::map<std::uint32_t, std::function<void(const platform::MidiOutputReport&)>>& groupListeners()
 {
     static std::map<std::uint32_t, std::function<void(const platform::MidiOutputReport&)>> listeners;
@@ -329,12 +343,7 @@ TransportResult SendLongSysex(std::string_view message, std::function<void(Trans
             done(TransportResult::Ok);
         return TransportResult::Ok;
     }
-    QueuedSend& queued = queuedSends()[pending];
-    queued.isLong = true;
-    queued.described = describeLongWithin(message);
-    queued.line = line;
-    queued.line[MonitorField::Message].clear();
-    queued.line[MonitorField::RawMessage].clear();
+    QueuedSend& queued = keepQueued(pending, line, true);
     if (done) {
         queued.reported = [done = std::move(done)](const platform::MidiOutputReport& report) {
             done(report.outcome == platform::MidiOutputOutcome::Sent ? TransportResult::Ok : TransportResult::Failed);
@@ -519,13 +528,8 @@ void SendBytes(std::span<const std::uint8_t> bytes,
             return;
         }
         ++run->pending;
-        QueuedSend& queued = queuedSends()[ticket];
-        queued.isLong = sysex;
+        QueuedSend& queued = keepQueued(ticket, line, sysex);
         queued.quiet = true;
-        queued.described = sysex ? describeLongWithin(line[MonitorField::RawMessage]) : std::string();
-        queued.line = line;
-        queued.line[MonitorField::Message].clear();
-        queued.line[MonitorField::RawMessage].clear();
         queued.reported = [run](const platform::MidiOutputReport& report) {
             run->shortfall.add(report);
             if (--run->pending == 0 && run->handedOver)
@@ -604,12 +608,8 @@ TransportResult SendShortMessage(std::string_view status, std::string_view data1
     line[MonitorField::Message] = withData ? std::string("Short Sysex sent:                       Status")
                                            : "Short Sysex resent:" + std::string(resendLabel);
     logLine(line);
-    if (pending != 0) {
-        QueuedSend& queued = queuedSends()[pending];
-        queued.line = line;
-        queued.line[MonitorField::Message].clear();
-        queued.refused = std::move(refused);
-    }
+    if (pending != 0)
+        keepQueued(pending, line, false).refused = std::move(refused);
     return TransportResult::Ok;
 }
 
