@@ -388,15 +388,6 @@ enum class MidiTransferCommands::SendEnd : int { Whole, Cut, ByUser, ByExit };
 
 namespace {
 
-// The bytes a stream holds for the next slice: a message begun, or a run of stray bytes.
-std::size_t heldBytes(const SysexSliceStream& stream)
-{
-    SysexSliceStream rest = stream;
-    std::size_t held = 0;
-    rest.finish([&](platform::MidiPiece&& p) { held += p.bytes.size(); });
-    return held;
-}
-
 // Kilobytes as the progress says them: "0", "4", "100".
 std::string kb(std::size_t bytes) { return platform::Format(static_cast<double>(bytes) / 1000.0, "#####0"); }
 
@@ -521,7 +512,7 @@ std::size_t MidiTransferCommands::FileSend::goneNow(bool sliceOver)
 {
     std::size_t gone = 0;
     if (sliceOver) {
-        gone = offered - std::min(offered, heldBytes(stream) + notSent);
+        gone = offered - std::min(offered, stream.heldBytes() + notSent);
         goneAtSlice = gone;
         reportedAtSlice = bytesReported;
     } else {

@@ -56,6 +56,8 @@ public:
     // What has come of the message begun and not ended; empty while none is, and while the
     // rest of one too long is dropped.
     [[nodiscard]] std::span<const std::uint8_t> heldMessage() const { return m_message; }
+    // The bytes finish() would hand out now: stray bytes held, and a message begun.
+    [[nodiscard]] std::size_t heldBytes() const { return m_stray.size() + m_message.size(); }
     // Whether the last byte fed (real-time bytes aside) was a data byte of no message: the
     // run of stray bytes goes on with the data bytes that come next. finish() ends it.
     [[nodiscard]] bool inStrayRun() const { return m_strayRun; }

@@ -126,6 +126,17 @@ TEST(MidiStreamParser, UnfinishedSysexComesOutOnlyAtFinish)
     parser.finish(got.sink());
     ASSERT_EQ(got.pieces.size(), 1U);
     EXPECT_EQ(got.pieces[0].kind, MidiPiece::Kind::Incomplete);
+    {
+        SCOPED_TRACE("what finish() would hand out, counted without it");
+        parser.feed(Bytes{0x01, 0x02, 0xF0, 0x43, 0x00}, got.sink());
+        EXPECT_EQ(parser.heldBytes(), 3U) << "the stray bytes went out as the message began";
+        parser.feed(Bytes{0x05, 0xF7, 0x06}, got.sink());
+        EXPECT_EQ(parser.heldBytes(), 1U) << "a stray byte after the whole message";
+        parser.feed(Bytes{0xF0, 0x43}, got.sink());
+        EXPECT_EQ(parser.heldBytes(), 2U);
+        parser.finish(got.sink());
+        EXPECT_EQ(parser.heldBytes(), 0U);
+    }
 }
 
 // Every piece of a stream, fed in the given cuts and finished.
